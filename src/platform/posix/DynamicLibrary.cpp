@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <dlfcn.h>
-#endif
 
 #include "platform/Text.h"
 
@@ -19,29 +15,6 @@ bool HasZero(const std::u16string& path) {
 }
 
 }  // namespace
-
-#if defined(_WIN32)
-
-LibraryHandle LoadDynamicLibrary(const std::u16string& path) {
-  if (path.empty() || HasZero(path))
-    return nullptr;
-  // The library's own dependencies are searched for in its folder first.
-  return ::LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr,
-                          LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
-LibraryFunction FindLibraryFunction(LibraryHandle library, const char* name) {
-  if (library == nullptr)
-    return nullptr;
-  return reinterpret_cast<LibraryFunction>(::GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void FreeDynamicLibrary(LibraryHandle library) {
-  if (library != nullptr)
-    ::FreeLibrary(static_cast<HMODULE>(library));
-}
-
-#else
 
 LibraryHandle LoadDynamicLibrary(const std::u16string& path) {
   // dlopen searches the library path for a bare name, resolves a relative one against the
@@ -68,7 +41,5 @@ void FreeDynamicLibrary(LibraryHandle library) {
   if (library != nullptr)
     ::dlclose(library);
 }
-
-#endif
 
 }  // namespace quillora
