@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/Text.h"
+#include "platform/FileSystem.h"
 
 extern char** environ;
 
@@ -17,7 +17,11 @@ bool OpenWithDesktop(const std::u16string& target) {
 }
 
 bool OpenWithProgram(const std::string& program, const std::u16string& target) {
-  std::string argument = ToUtf8(target);
+  // A path's escaped bytes go to the handler as the bytes of the name; a target that stands
+  // for no bytes would reach another file than the one named.
+  std::string argument;
+  if (!ToNativePath(target, argument))
+    return false;
   // A handler would read a leading "-" as an option of its own.
   if (!argument.empty() && argument.front() == '-') {
     argument.insert(0, "./");
