@@ -14,6 +14,8 @@ PACKAGES=(
   libicu-dev libuchardet-dev python3 python3-chardet perl locales manpages-ja debian-reference-ja
   xvfb xauth fonts-noto-cjk
   xdotool xdg-utils
+  qt6-translations-l10n
+  python3-gi gir1.2-gtk-3.0
 )
 
 install_missing() {
