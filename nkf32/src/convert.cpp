@@ -399,6 +399,26 @@ std::optional<Options> ParseOptions(std::string_view letters) {
   return options;
 }
 
+char InputLetter(Code code) {
+  switch (code) {
+    case Code::kShiftJis:
+      return 'S';
+    case Code::kJis:
+      return 'J';
+    case Code::kEucJp:
+      return 'E';
+    case Code::kUtf8:
+      return 'W';
+    default:
+      return '\0';
+  }
+}
+
+char OutputLetter(Code code) {
+  const char letter = InputLetter(code);
+  return letter == '\0' ? letter : static_cast<char>(letter - 'A' + 'a');
+}
+
 std::size_t Convert(const Options& options, const unsigned char* in, std::size_t in_size,
                     unsigned char* out, std::size_t capacity) {
   if (in_size == 0) {

@@ -12,22 +12,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// The letter naming c as the input code; UTF-16 has none.
-const char* InputLetter(nkf::Code c) {
-  switch (c) {
-    case nkf::Code::kShiftJis:
-      return "S";
-    case nkf::Code::kJis:
-      return "J";
-    case nkf::Code::kEucJp:
-      return "E";
-    case nkf::Code::kUtf8:
-      return "W";
-    default:
-      return nullptr;
-  }
-}
-
 nkf::Code Detected(const std::string& in) {
   return nkf::DetectCode(reinterpret_cast<const unsigned char*>(in.data()), in.size());
 }
@@ -71,8 +55,9 @@ TEST(Detected, ConvertsAsTheDetectedCodeNamed) {
   for (const Tail& tail : kTails) {
     for (const std::size_t n : kPrefixes) {
       const std::string in = Ascii(n) + tail.bytes;
-      const char* from = InputLetter(Detected(in));
-      if (from == nullptr) {
+      const char letter = nkf::InputLetter(Detected(in));
+      const std::string from(letter != '\0' ? 1 : 0, letter);
+      if (from.empty()) {
         continue;  // UTF-16, detected from a mark at the start: below
       }
       for (const char* to : {"s", "e", "j", "w"}) {
