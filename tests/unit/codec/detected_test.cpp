@@ -1,5 +1,6 @@
 // Conversion without an input letter: the code is detected, and the leading ASCII is copied
 // before detection looks at the rest. The output must be what naming the detected code gives.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ const Tail kTails[] = {
     {"UTF-16BE byte-order mark", "\xFE\xFF\x30\x42"},
     {"invalid bytes", "\x80\xFF\xFD"},
 };
+
+// The letters name each code the option parser reads, and only those.
+TEST(Detected, LettersAreTheInverseOfTheOptionParser) {
+  using nkf::Code;
+  for (const Code c : {Code::kShiftJis, Code::kJis, Code::kEucJp, Code::kUtf8}) {
+    const std::optional<nkf::Options> parsed =
+        nkf::ParseOptions(std::string{nkf::InputLetter(c), nkf::OutputLetter(c)});
+    ASSERT_TRUE(parsed) << static_cast<int>(c);
+    EXPECT_EQ(parsed->input, c);
+    EXPECT_EQ(parsed->output, c);
+  }
+  for (const Code c : {Code::kUtf16Le, Code::kUtf16Be}) {
+    EXPECT_EQ(nkf::InputLetter(c), '\0');
+    EXPECT_EQ(nkf::OutputLetter(c), '\0');
+  }
+}
 
 TEST(Detected, ConvertsAsTheDetectedCodeNamed) {
   for (const Tail& tail : kTails) {
