@@ -5,7 +5,8 @@
 //     read past it.
 //   - odd: a whole executable's file. The ELF reader must find the section or refuse (size
 //     0); a size it reports is one a resource can have, is read into exactly that many bytes,
-//     and a buffer one byte smaller is refused.
+//     and a buffer one byte smaller is refused. The About box's reader (TkAppInfo) either reads
+//     every string or refuses with its one message.
 // Either way, a resource without a translation is what the program refuses to show.
 
 #include <sys/mman.h>
@@ -20,6 +21,8 @@
 #include <span>
 #include <string>
 
+#include "app/Tkappinfo.h"
+#include "platform/Exception.h"
 #include "platform/Text.h"
 #include "platform/VersionResource.h"
 
@@ -83,6 +86,19 @@ void AsSection(const std::uint8_t* bytes, std::size_t n) {
   ReadAsTheProgramDoes(std::span<const std::byte>(exact.get(), n));
 }
 
+void CheckAboutBoxReader(const std::u16string& path) {
+  try {
+    const quillora::TkAppInfo info(path);
+    for (int key = -1; key <= quillora::TkAppInfo::kKeyCount; ++key) {
+      info.GetInfo(key);
+    }
+  } catch (const quillora::Exception& e) {
+    if (e.Message() != u"バージョン情報を取得できません") {
+      Fail("the About box's reader refused with another message");
+    }
+  }
+}
+
 void AsFile(const std::uint8_t* bytes, std::size_t n) {
   static const int fd = memfd_create("fuzz_version", 0);
   if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, bytes, n, 0) != static_cast<ssize_t>(n)) {
@@ -90,6 +106,7 @@ void AsFile(const std::uint8_t* bytes, std::size_t n) {
   }
   const std::u16string path = quillora::FromUtf8("/proc/self/fd/" + std::to_string(fd));
   const std::uint32_t size = quillora::GetVersionInfoSize(path);
+  CheckAboutBoxReader(path);
   if (size == 0) {
     return;  // refused: no ELF file, no section, or an impossible one
   }
