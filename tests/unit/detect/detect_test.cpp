@@ -119,6 +119,11 @@ const TextCase kHardCases[] = {
     {"two kanji", "日本", Code::kUtf8},
     {"two kanji", "日本", Code::kJis},
     {"full-width punctuation", "「」", Code::kShiftJis},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kUtf8},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kShiftJis},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kEucJp},
+    {"full-width signs", "！？＃￥", Code::kUtf8},
+    {"full-width signs", "！？＃￥", Code::kShiftJis},
     {"NEC special characters", "①②", Code::kShiftJis},
     {"IBM extension kanji", "髙﨑", Code::kShiftJis},
     {"IBM extension kanji", "髙﨑", Code::kUtf8},
@@ -366,7 +371,9 @@ TEST(Detect, PureAsciiComesOutUnchangedInEveryCode) {
 TEST(Detect, SevenBitTextWithJapaneseEscapesIsJis) {
   EXPECT_STREQ(Name(Detect("\x1B$B$\"\x1B(B")), "ISO-2022-JP");
   EXPECT_STREQ(Name(Detect("\x1B$@$\"\x1B(B")), "ISO-2022-JP");
-  EXPECT_STREQ(Name(Detect("abc \x1B(I1\x1B(B")), "ISO-2022-JP");  // half-width kana
+  EXPECT_STREQ(Name(Detect("abc \x1B(I1\x1B(B")), "ISO-2022-JP");      // half-width kana
+  EXPECT_STREQ(Name(Detect("\x1B$(D\x22\x2F\x1B(B")), "ISO-2022-JP");  // JIS X 0212
+  EXPECT_STREQ(Name(Detect("\x1B$(Q\x21\x21\x1B(B")), "ISO-2022-JP");  // JIS X 0213
   EXPECT_EQ(Report("\x1B$B$\"\x1B(B").basis, DetectReport::kEscapes);
 }
 
