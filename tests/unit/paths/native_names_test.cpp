@@ -13,7 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NewFile.h"
 #include "platform/PathSyntax.h"
-#include "temp_dir.h"
+#include "support/TempDir.h"
 #include "util/Tfileutility.h"
 
 namespace quillora {
