@@ -3,8 +3,12 @@ add_library(quillora_cfg INTERFACE)
 add_library(quillora::cfg ALIAS quillora_cfg)
 target_compile_features(quillora_cfg INTERFACE cxx_std_20)
 target_compile_options(quillora_cfg INTERFACE
-  -Wall -Wextra -Wpedantic -Werror
+  -Wall -Wextra -Wpedantic
   $<$<CONFIG:Debug>:-D_GLIBCXX_ASSERTIONS>)
+
+if(QUILLORA_WERROR)
+  target_compile_options(quillora_cfg INTERFACE -Werror)
+endif()
 
 if(QUILLORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
