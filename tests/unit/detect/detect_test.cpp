@@ -474,7 +474,8 @@ TEST(Detect, OneBadByteInALongFileKeepsItsCode) {
   for (const Code code : {Code::kShiftJis, Code::kEucJp, Code::kUtf8}) {
     SCOPED_TRACE(Name(code));
     std::string bytes = Encode(text, code);
-    bytes.insert(bytes.size() / 2, "\xFF");
+    // One char, not the string "\xFF": GCC 12 at -O3 reports a false -Wrestrict there.
+    bytes.insert(bytes.size() / 2, 1, '\xFF');
     EXPECT_STREQ(Name(Detect(bytes)), Name(code));
   }
 }
