@@ -106,6 +106,7 @@ else
   prefix=$work/prefix
   cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 fi
+work=$(cd "$work" && pwd)  # the program is started from another folder
 
 launcher=$prefix/bin/quillora
 [ -L "$launcher" ] || fail "the launcher is not a link"
