@@ -280,13 +280,13 @@ TEST(Detect, ByteOrderMarks) {
     Code code;
     DetectReport::Basis basis;
   } kCases[] = {
-      {"\xFF\xFE", Code::kUtf16Le, DetectReport::kBom},
-      {"\xFE\xFF", Code::kUtf16Be, DetectReport::kBom},
-      {"\xFF\xFE\x42\x30", Code::kUtf16Le, DetectReport::kBom},
-      {"\xFE\xFF\x30\x42", Code::kUtf16Be, DetectReport::kBom},
-      {"\xEF\xBB\xBF", Code::kUtf8, DetectReport::kBom},
+      {"\xFF\xFE", Code::kUtf16Le, DetectReport::kByteOrderMark},
+      {"\xFE\xFF", Code::kUtf16Be, DetectReport::kByteOrderMark},
+      {"\xFF\xFE\x42\x30", Code::kUtf16Le, DetectReport::kByteOrderMark},
+      {"\xFE\xFF\x30\x42", Code::kUtf16Be, DetectReport::kByteOrderMark},
+      {"\xEF\xBB\xBF", Code::kUtf8, DetectReport::kByteOrderMark},
       // A UTF-8 mark outweighs what follows, even bytes that only Shift_JIS could read.
-      {"\xEF\xBB\xBF\x82\xA0\x82\xA2", Code::kUtf8, DetectReport::kBom},
+      {"\xEF\xBB\xBF\x82\xA0\x82\xA2", Code::kUtf8, DetectReport::kByteOrderMark},
       // Half a mark is no mark (the code is then the score's, and no UTF-16).
       {"\xEF\xBB", Code::kEucJp, DetectReport::kScore},
       {"\xFE", Code::kUtf8, DetectReport::kScore},
