@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-tidy pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libchm-dev fp-utils
   libicu-dev libuchardet-dev python3 python3-chardet perl locales manpages-ja debian-reference-ja
