@@ -206,7 +206,8 @@ int ReadUnderAddressSpaceLimit(const std::u16string& huge, const std::u16string&
     return 3;
   std::fclose(statm);
   rlimit rl;
-  rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (256 << 20);
+  rl.rlim_cur = rl.rlim_max =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
   if (::setrlimit(RLIMIT_AS, &rl) != 0)
     return 4;
   try {

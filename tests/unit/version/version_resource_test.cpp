@@ -46,7 +46,7 @@ std::optional<std::u16string> Text(const std::vector<std::byte>& data, std::u16s
 
 std::uint32_t Dword(std::span<const std::byte> bytes, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
+  for (std::size_t i = 4; i-- > 0;)
     v = (v << 8) | std::to_integer<std::uint32_t>(bytes[at + i]);
   return v;
 }
