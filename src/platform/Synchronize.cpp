@@ -1,9 +1,9 @@
 #include "platform/Synchronize.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -20,11 +20,30 @@ struct Request {
   // Set under mutex; read without it while the requester spins.
   std::atomic<bool> done{false};
   std::exception_ptr failure;
+  Request* next = nullptr;  // the next pending request, under the service's lock
+};
+
+// First in, first out, linked through the requests themselves: queuing and taking allocate
+// nothing.
+struct RequestList {
+  Request* head = nullptr;
+  Request* tail = nullptr;
+  bool Empty() const { return head == nullptr; }
+  void Append(Request* request) {
+    (tail != nullptr ? tail->next : head) = request;
+    tail = request;
+  }
 };
 
 struct Service {
   std::mutex mutex;
-  std::deque<Request*> pending;
+  RequestList pending;
+  // Set, under the lock, while the user-interface thread watches for new requests right after
+  // serving: it serves them without being woken. Off while a call runs, which may wait in a
+  // dialog's loop, so requests made then always wake.
+  bool watching = false;
+  // Mirrors !pending.Empty(), for watching without the lock.
+  std::atomic<bool> anyPending{false};
   std::function<void()> wake;
   int wakeCallsRunning = 0;
   std::condition_variable wakeCallsEnded;
@@ -66,6 +85,28 @@ void SpinBriefly(Request& request) {
   }
 }
 
+// A worker that has just been answered usually asks again soon: for a small file the next
+// call comes after the file's read, conversion and write, tens of microseconds, which is less
+// than waking a sleeping thread costs on many machines. For that long after serving, the
+// user-interface thread watches for the next request, which then needs no wake-up at all (the
+// requester sees `watching` and leaves the thread be) and is served within a microsecond.
+constexpr std::chrono::microseconds kWatchAfterServing{150};
+// One serving watches only while it has taken less than this in all; then the thread goes back
+// to its events, so timers and painting are never held up for more than a small part of a
+// frame.
+constexpr std::chrono::microseconds kServingBudget{2000};
+
+void WatchBriefly(const Service& service, std::chrono::steady_clock::time_point began) {
+  const auto deadline =
+      std::min(std::chrono::steady_clock::now() + kWatchAfterServing, began + kServingBudget);
+  for (int i = 1; !service.anyPending.load(std::memory_order_acquire); ++i) {
+    CpuRelax();
+    if (i % 32 == 0 && std::chrono::steady_clock::now() >= deadline) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void RecordUserInterfaceThread() {
@@ -97,19 +138,20 @@ void SynchronizeCall(const std::function<void()>& method) {
   std::function<void()> wake;
   {
     std::lock_guard lock(service.mutex);
-    service.pending.push_back(&request);
-    wake = service.wake;
-    ++service.wakeCallsRunning;
-  }
-  try {
-    if (wake) {
-      wake();
+    service.pending.Append(&request);
+    service.anyPending.store(true, std::memory_order_release);
+    if (!service.watching && service.wake) {
+      wake = service.wake;
+      ++service.wakeCallsRunning;
     }
-  } catch (...) {
-    // The request is queued all the same; the next serving, when idle, runs it.
   }
-  wake = nullptr;
-  {
+  if (wake) {
+    try {
+      wake();
+    } catch (...) {
+      // The request is queued all the same; the next serving, when idle, runs it.
+    }
+    wake = nullptr;
     std::lock_guard lock(service.mutex);
     if (--service.wakeCallsRunning == 0) {
       service.wakeCallsEnded.notify_all();
@@ -134,27 +176,54 @@ bool CheckSynchronize() {
     return false;
   }
   Service& service = TheService();
-  std::deque<Request*> taken;
-  {
-    std::lock_guard lock(service.mutex);
-    taken.swap(service.pending);
-  }
-  for (Request* request : taken) {
-    std::exception_ptr failure;
-    try {
-      request->method();
-    } catch (...) {
-      failure = std::current_exception();
+  const auto began = std::chrono::steady_clock::now();
+  bool ran = false;
+  for (;;) {
+    Request* taken = nullptr;
+    {
+      std::lock_guard lock(service.mutex);
+      taken = std::exchange(service.pending.head, nullptr);
+      service.pending.tail = nullptr;
+      service.anyPending.store(false, std::memory_order_relaxed);
+      // Whatever comes while a call runs wakes this thread as usual: the call may wait in a
+      // dialog's loop, or take long.
+      service.watching = false;
     }
-    // The exception is moved, never copied, to the requester: this thread keeps no hold on it
-    // once the catch block has ended, so the requester is the one that frees it.
-    std::lock_guard lock(request->mutex);
-    request->failure = std::move(failure);
-    request->done.store(true, std::memory_order_release);
-    // Under the lock: the requester may free the request as soon as it sees done.
-    request->ran.notify_one();
+    if (taken == nullptr) {
+      return ran;
+    }
+    ran = true;
+    const bool watch = std::chrono::steady_clock::now() - began < kServingBudget;
+    while (taken != nullptr) {
+      Request* const request = taken;
+      taken = request->next;
+      std::exception_ptr failure;
+      try {
+        request->method();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (watch && taken == nullptr) {
+        // Before the requester is let go, which may ask again at once: from here on its next
+        // request is this serving's to find.
+        std::lock_guard lock(service.mutex);
+        service.watching = true;
+      }
+      // The exception is moved, never copied, to the requester: this thread keeps no hold on
+      // it once the catch block has ended, so the requester is the one that frees it.
+      std::lock_guard lock(request->mutex);
+      request->failure = std::move(failure);
+      request->done.store(true, std::memory_order_release);
+      // Under the lock: the requester may free the request as soon as it sees done.
+      request->ran.notify_one();
+    }
+    if (!watch) {
+      return true;
+    }
+    // Ends when a request comes or the watch is over; either way the next round takes what is
+    // pending under the lock and stops watching.
+    WatchBriefly(service, began);
   }
-  return !taken.empty();
 }
 
 }  // namespace quillora
