@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace quillora {
@@ -99,9 +100,11 @@ constexpr std::chrono::microseconds kServingBudget{2000};
 void WatchBriefly(const Service& service, std::chrono::steady_clock::time_point began) {
   const auto deadline =
       std::min(std::chrono::steady_clock::now() + kWatchAfterServing, began + kServingBudget);
-  for (int i = 1; !service.anyPending.load(std::memory_order_acquire); ++i) {
-    CpuRelax();
-    if (i % 32 == 0 && std::chrono::steady_clock::now() >= deadline) {
+  while (!service.anyPending.load(std::memory_order_acquire)) {
+    // Yielding rather than spinning: on a busy machine the worker, just let go, may be waiting
+    // for this very processor.
+    std::this_thread::yield();
+    if (std::chrono::steady_clock::now() >= deadline) {
       return;
     }
   }
