@@ -108,27 +108,23 @@ std::u16string NameWithoutReplacing(const std::u16string& path, const TNextFreeN
 }
 
 // How an unnamed file gets its name. linkat on the descriptor itself (AT_EMPTY_PATH) needs a
-// privilege most users lack; the descriptor's entry in /proc does the same for everyone.
-enum class LinkWay { Unknown, Descriptor, Proc };
-std::atomic<LinkWay> link_way{LinkWay::Unknown};
+// privilege most users lack and fails with ENOENT without it; the descriptor's entry in /proc
+// does the same for everyone. Once the first way has failed, only the second is tried.
+std::atomic<bool> link_through_proc{false};
 
 int LinkUnnamed(int fd, const std::string& to) {
-  if (link_way.load(std::memory_order_relaxed) != LinkWay::Proc) {
-    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
-      link_way.store(LinkWay::Descriptor, std::memory_order_relaxed);
+  if (!link_through_proc.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
       return 0;
-    }
-    // Without the privilege the call fails with ENOENT; a missing folder gives the same, and
-    // the way through /proc then reports it just as well.
-    if (errno != ENOENT || link_way.load(std::memory_order_relaxed) == LinkWay::Descriptor)
+    if (errno != ENOENT)
       return errno;
-    link_way.store(LinkWay::Proc, std::memory_order_relaxed);
   }
   char proc[40];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return 0;
-  return errno;
+  if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  link_through_proc.store(true, std::memory_order_relaxed);
+  return 0;
 }
 
 // True when opening an unnamed file failed because the file system (or the system) has none,

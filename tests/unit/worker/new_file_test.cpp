@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -140,6 +141,34 @@ TEST_P(NewFileTest, TheUmaskGivesThePermissionsAndStaysUnchanged) {
   ASSERT_EQ(::stat(Native("out.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(name, Path("out.txt"));
+}
+
+// Most users may not link a descriptor to a name directly; the save must name its file all the
+// same. A child gives up that privilege (a no-op for a user who never had it) and saves.
+TEST_P(NewFileTest, AUserWithoutPrivilegesGetsTheFileNamed) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+      ::_exit(4);
+    data[0].effective &= ~(1u << CAP_DAC_READ_SEARCH);
+    if (::syscall(SYS_capset, &header, data) != 0)
+      ::_exit(5);
+    try {
+      const bool named = WriteNewFile(Path("out.txt"), "abc", Numbered()) == Path("out.txt");
+      ::_exit(named ? 0 : 3);
+    } catch (const Exception&) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("out.txt"), "abc");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewFileTest, ::testing::Values(Way::Unnamed, Way::Named),
