@@ -32,8 +32,10 @@
 #include "app/UnitFormMain.h"
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
-#include "job/OutputPathRules.h"
-#include "platform/NewFile.h"
+#include "job/ConvertWorker.h"
+#include "job/TJvThread.h"
+#include "job/TThreadFileNameList.h"
+#include "platform/FileSystem.h"
 
 extern char** environ;
 
@@ -86,19 +88,33 @@ void MakeCorpus(Corpus& corpus, int files) {
   }
 }
 
+// The worker's own per-file step, with the file test before it, on this thread: what a run
+// does for each file except handing the progress step and the list refresh to another thread.
+class NoView : public TConvertView {
+ public:
+  void StepProgress() override {}
+  void RefreshFileList() override {}
+  TAnswer AskToContinue(const std::u16string&) override { std::abort(); }
+};
+
 double PlainLoop(const Corpus& corpus) {
   TNkf nkf;
   if (nkf.load_library(kExeInBin.left(kExeInBin.lastIndexOf('/') + 1).toStdU16String() +
                        u"nkf32.dll") != 0)
     std::abort();
+  TThreadFileNameList files;
+  TJvThread thread;  // no run listed: its Synchronize calls at once
+  NoView view;
+  TConvertWorker worker(files, nkf, thread, view);
+  const TConvertSettings settings{0, 3, TNameMode::AddText, 0, u"s-", u""};
+  std::vector<std::u16string> inputs;
+  for (const QString& p : corpus.paths)
+    inputs.push_back(p.toStdU16String());
   QElapsedTimer clock;
   clock.start();
-  for (const QString& p : corpus.paths) {
-    const std::u16string input = p.toStdU16String();
-    const std::u16string output = MakeOutputFileName(input, TNameMode::AddText, 0, u"s-", u"");
-    const std::string bytes = ConvertFileBytes(nkf, input, 0, 3);
-    WriteNewFile(output, bytes,
-                 [](const std::u16string& taken) { return MakeUniqueFileName(taken); });
+  for (const std::u16string& input : inputs) {
+    if (FileExists(input))
+      worker.ConvertFile(input, settings);
   }
   return clock.nsecsElapsed() / 1e9;
 }
