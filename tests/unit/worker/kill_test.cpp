@@ -98,8 +98,8 @@ TEST_F(KillTest, AKilledRunLeavesOnlyInputsAndWholeOutputs) {
   TNkf nkf;
   ASSERT_EQ(nkf.load_library(FromUtf8(QUILLORA_NKF32_PATH)), 0);
   // Files large enough that a good part of the run is spent writing them.
-  constexpr int kFiles = 6;
-  constexpr size_t kSize = 6 << 20;
+  constexpr int kFiles = 5;
+  constexpr size_t kSize = 4 << 20;
   std::mt19937 rng(20261213);
   std::vector<std::string> inputs;
   std::map<std::string, std::string> expected;  // every name that may be in the folder
@@ -138,9 +138,9 @@ TEST_F(KillTest, AKilledRunLeavesOnlyInputsAndWholeOutputs) {
   };
 
   // One run to its end gives every output, and how long a run takes here and now.
-  const auto start = Clock::now();
   const pid_t whole = StartRun(inputs);
   ASSERT_GT(whole, 0);
+  const auto start = Clock::now();
   int status = 0;
   ASSERT_EQ(::waitpid(whole, &status, 0), whole);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -152,7 +152,7 @@ TEST_F(KillTest, AKilledRunLeavesOnlyInputsAndWholeOutputs) {
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(run_time).count();
   std::uniform_int_distribution<long> moment(0, span);
   int partial_runs = 0;
-  for (int round = 1; round <= 40 && !(round > 12 && partial_runs >= 6); ++round) {
+  for (int round = 1; round <= 60 && !(round > 20 && partial_runs >= 15); ++round) {
     const pid_t pid = StartRun(inputs);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
