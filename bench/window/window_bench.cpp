@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RadioGroup.h"
 #include "app/UnitFormMain.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/RadioGroup.h"
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "job/ConvertWorker.h"
@@ -143,8 +144,8 @@ struct WindowResult {
 };
 
 WindowResult ThroughWindow(const Corpus& corpus) {
-  TFormMain form(nullptr, kExeInBin.toStdU16String());
-  QSignalSpy loaded(&form, &TFormMain::FirstIdleFinished);
+  TMainWindow form(nullptr, kExeInBin.toStdU16String());
+  QSignalSpy loaded(&form, &TMainWindow::FirstIdleFinished);
   form.show();
   if (!loaded.wait(10000) || !loaded.at(0).at(0).toBool())
     std::abort();
@@ -178,7 +179,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   // end step shows the status and then takes the run off the list, in one call.
   QEventLoop loop;
   const auto finished = [&] {
-    return form.JvThreadConvert->Count() == 0 &&
+    return !form.Form().Converting() &&
            form.StatusBar1->currentMessage() == QStringLiteral("変換しました。");
   };
   QTimer check;
