@@ -174,7 +174,9 @@ void SynchronizeCall(const std::function<void()>& method) {
   }
 }
 
-bool CheckSynchronize() {
+namespace {
+
+bool Serve(bool watch_afterwards) {
   if (!IsUserInterfaceThread()) {
     return false;
   }
@@ -196,7 +198,8 @@ bool CheckSynchronize() {
       return ran;
     }
     ran = true;
-    const bool watch = std::chrono::steady_clock::now() - began < kServingBudget;
+    const bool watch =
+        watch_afterwards && std::chrono::steady_clock::now() - began < kServingBudget;
     while (taken != nullptr) {
       Request* const request = taken;
       taken = request->next;
@@ -227,6 +230,16 @@ bool CheckSynchronize() {
     // pending under the lock and stops watching.
     WatchBriefly(service, began);
   }
+}
+
+}  // namespace
+
+bool CheckSynchronize() {
+  return Serve(false);
+}
+
+bool CheckSynchronizeAndWatch() {
+  return Serve(true);
 }
 
 }  // namespace quillora

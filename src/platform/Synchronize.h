@@ -32,4 +32,12 @@ void SynchronizeCall(const std::function<void()>& method);
 // On any thread other than the user-interface thread it does nothing and returns false.
 bool CheckSynchronize();
 
+// Serves as CheckSynchronize does and then, if any call ran, watches for a short while for the
+// next request (a worker going on from one small file to the next asks again within
+// microseconds), serving it without being woken: a requester that finds the thread watching
+// wakes nobody. Returns to the caller at the latest when the watch has found nothing or after
+// a small part of a frame in all. The program's event loop serves this way when woken; calls
+// that arrive while a served call runs wake the thread as usual.
+bool CheckSynchronizeAndWatch();
+
 }  // namespace quillora

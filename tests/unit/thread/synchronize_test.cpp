@@ -191,7 +191,12 @@ TEST_F(SynchronizeTest, ACallMadeWhileTheThreadStillServesNeedsNoWakeUp) {
     }
     finished = true;
   });
-  EXPECT_TRUE(ServeUntil([&] { return finished.load(); }));
+  const auto giveUp = std::chrono::steady_clock::now() + testing::kGiveUp;
+  while (!finished && std::chrono::steady_clock::now() < giveUp) {
+    if (!CheckSynchronizeAndWatch()) {
+      SleepMilliseconds(1);
+    }
+  }
   requester.join();
   ASSERT_EQ(order.size(), size_t{kCalls});
   for (int i = 0; i < kCalls; ++i) {
