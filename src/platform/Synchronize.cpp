@@ -1,12 +1,10 @@
 #include "platform/Synchronize.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace quillora {
@@ -39,12 +37,10 @@ struct RequestList {
 struct Service {
   std::mutex mutex;
   RequestList pending;
-  // Set, under the lock, while the user-interface thread watches for new requests right after
-  // serving: it serves them without being woken. Off while a call runs, which may wait in a
-  // dialog's loop, so requests made then always wake.
-  bool watching = false;
-  // Mirrors !pending.Empty(), for watching without the lock.
-  std::atomic<bool> anyPending{false};
+  // Set, under the lock, from the moment a serving lets its last requester go until it looks
+  // at the list again: a request made meanwhile is that serving's to take, without a wake-up.
+  // Off while a call runs, which may wait in a dialog's loop, so requests made then always wake.
+  bool stillServing = false;
   std::function<void()> wake;
   int wakeCallsRunning = 0;
   std::condition_variable wakeCallsEnded;
@@ -86,29 +82,12 @@ void SpinBriefly(Request& request) {
   }
 }
 
-// A worker that has just been answered usually asks again soon: for a small file the next
-// call comes after the file's read, conversion and write, tens of microseconds, which is less
-// than waking a sleeping thread costs on many machines. For that long after serving, the
-// user-interface thread watches for the next request, which then needs no wake-up at all (the
-// requester sees `watching` and leaves the thread be) and is served within a microsecond.
-constexpr std::chrono::microseconds kWatchAfterServing{150};
-// One serving watches only while it has taken less than this in all; then the thread goes back
-// to its events, so timers and painting are never held up for more than a small part of a
-// frame.
+// A worker just answered may ask again before this serving has ended; the serving then takes
+// that request too, without a wake-up. It does so only while it has taken less than this in
+// all, so that timers and painting are never held up for more than a small part of a frame.
+// (Watching longer for the next request, spinning or yielding, was measured slower on a busy
+// two-processor machine: the watching thread takes the processor the worker waits for.)
 constexpr std::chrono::microseconds kServingBudget{2000};
-
-void WatchBriefly(const Service& service, std::chrono::steady_clock::time_point began) {
-  const auto deadline =
-      std::min(std::chrono::steady_clock::now() + kWatchAfterServing, began + kServingBudget);
-  while (!service.anyPending.load(std::memory_order_acquire)) {
-    // Yielding rather than spinning: on a busy machine the worker, just let go, may be waiting
-    // for this very processor.
-    std::this_thread::yield();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -142,8 +121,7 @@ void SynchronizeCall(const std::function<void()>& method) {
   {
     std::lock_guard lock(service.mutex);
     service.pending.Append(&request);
-    service.anyPending.store(true, std::memory_order_release);
-    if (!service.watching && service.wake) {
+    if (!service.stillServing && service.wake) {
       wake = service.wake;
       ++service.wakeCallsRunning;
     }
@@ -176,7 +154,7 @@ void SynchronizeCall(const std::function<void()>& method) {
 
 namespace {
 
-bool Serve(bool watch_afterwards) {
+bool Serve(bool until_empty) {
   if (!IsUserInterfaceThread()) {
     return false;
   }
@@ -189,17 +167,15 @@ bool Serve(bool watch_afterwards) {
       std::lock_guard lock(service.mutex);
       taken = std::exchange(service.pending.head, nullptr);
       service.pending.tail = nullptr;
-      service.anyPending.store(false, std::memory_order_relaxed);
       // Whatever comes while a call runs wakes this thread as usual: the call may wait in a
       // dialog's loop, or take long.
-      service.watching = false;
+      service.stillServing = false;
     }
     if (taken == nullptr) {
       return ran;
     }
     ran = true;
-    const bool watch =
-        watch_afterwards && std::chrono::steady_clock::now() - began < kServingBudget;
+    const bool again = until_empty && std::chrono::steady_clock::now() - began < kServingBudget;
     while (taken != nullptr) {
       Request* const request = taken;
       taken = request->next;
@@ -209,11 +185,11 @@ bool Serve(bool watch_afterwards) {
       } catch (...) {
         failure = std::current_exception();
       }
-      if (watch && taken == nullptr) {
+      if (again && taken == nullptr) {
         // Before the requester is let go, which may ask again at once: from here on its next
         // request is this serving's to find.
         std::lock_guard lock(service.mutex);
-        service.watching = true;
+        service.stillServing = true;
       }
       // The exception is moved, never copied, to the requester: this thread keeps no hold on
       // it once the catch block has ended, so the requester is the one that frees it.
@@ -223,12 +199,9 @@ bool Serve(bool watch_afterwards) {
       // Under the lock: the requester may free the request as soon as it sees done.
       request->ran.notify_one();
     }
-    if (!watch) {
+    if (!again) {
       return true;
     }
-    // Ends when a request comes or the watch is over; either way the next round takes what is
-    // pending under the lock and stops watching.
-    WatchBriefly(service, began);
   }
 }
 
@@ -238,7 +211,7 @@ bool CheckSynchronize() {
   return Serve(false);
 }
 
-bool CheckSynchronizeAndWatch() {
+bool CheckSynchronizeUntilEmpty() {
   return Serve(true);
 }
 

@@ -42,7 +42,7 @@ SyncBridge::SyncBridge() {
       eventfd_t count;
       ::eventfd_read(fd, &count);
 #endif
-      CheckSynchronizeAndWatch();
+      CheckSynchronizeUntilEmpty();
     });
     SetWakeUserInterfaceHook([fd = wake_fd_] {
 #ifdef Q_OS_LINUX
@@ -57,7 +57,7 @@ SyncBridge::SyncBridge() {
   }
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
     idle_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                    [] { CheckSynchronizeAndWatch(); });
+                    [] { CheckSynchronizeUntilEmpty(); });
   }
   SetThreadExceptionReport(ShowThreadExceptionBox);
 }
@@ -76,7 +76,7 @@ SyncBridge::~SyncBridge() {
 
 bool SyncBridge::event(QEvent* event) {
   if (event->type() == ServeEventType()) {
-    CheckSynchronizeAndWatch();
+    CheckSynchronizeUntilEmpty();
     return true;
   }
   return QObject::event(event);

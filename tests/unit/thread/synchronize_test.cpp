@@ -175,36 +175,6 @@ TEST_F(SynchronizeTest, ACallServedAtOnceHandsBackItsOwnOutcome) {
   EXPECT_EQ(caught, expected);
 }
 
-// A requester that asks again at once, as the worker does between two files, finds the
-// user-interface thread still watching after the last serving and needs no wake-up; the calls
-// still run one by one, in order, on this thread.
-TEST_F(SynchronizeTest, ACallMadeWhileTheThreadStillServesNeedsNoWakeUp) {
-  constexpr int kCalls = 2000;
-  std::vector<int> order;
-  std::atomic<bool> finished{false};
-  std::thread requester([&] {
-    for (int i = 0; i < kCalls; ++i) {
-      SynchronizeCall([&, i] {
-        EXPECT_TRUE(IsUserInterfaceThread());
-        order.push_back(i);
-      });
-    }
-    finished = true;
-  });
-  const auto giveUp = std::chrono::steady_clock::now() + testing::kGiveUp;
-  while (!finished && std::chrono::steady_clock::now() < giveUp) {
-    if (!CheckSynchronizeAndWatch()) {
-      SleepMilliseconds(1);
-    }
-  }
-  requester.join();
-  ASSERT_EQ(order.size(), size_t{kCalls});
-  for (int i = 0; i < kCalls; ++i) {
-    ASSERT_EQ(order[i], i);
-  }
-  EXPECT_LT(wakes.Count(), kCalls / 2);
-}
-
 // Without a wake hook the request waits for the next serving: nothing is lost.
 TEST_F(SynchronizeTest, WithoutAWakeHookTheNextServingRunsTheRequest) {
   SetWakeUserInterfaceHook(nullptr);
