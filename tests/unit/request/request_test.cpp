@@ -11,6 +11,7 @@
 #include "conv/Tnkf.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {
@@ -60,18 +61,12 @@ std::u16string LibPath(const std::string& name) {
 
 // The stand-in component converts input under options into "[" options "]" followed by every
 // input byte, and logs every call; the test holds it too, to read the log.
-class ConvertFileBytesTest : public ::testing::Test {
+class ConvertFileBytesTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
   void TearDown() override {
     if (fake_ != nullptr)
       FreeDynamicLibrary(fake_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    TempDirTest::TearDown();
   }
   void Load(const std::string& name) {
     fake_ = LoadDynamicLibrary(LibPath(name));
@@ -86,7 +81,6 @@ class ConvertFileBytesTest : public ::testing::Test {
     return FromUtf8((root_ / name).string());
   }
 
-  std::filesystem::path root_;
   LibraryHandle fake_ = nullptr;
   const char* (*log_)() = nullptr;
   TNkf nkf_;

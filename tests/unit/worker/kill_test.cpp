@@ -17,8 +17,8 @@
 
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
-#include "paths/temp_dir.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 

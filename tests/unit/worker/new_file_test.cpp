@@ -12,11 +12,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "paths/temp_dir.h"
 #include "platform/Exception.h"
 #include "platform/NewFile.h"
 #include "platform/Text.h"
 #include "platform/posix/NewFileNamed.h"
+#include "support/TempDir.h"
 
 namespace {
 std::atomic<int> umask_changes{0};
