@@ -2,19 +2,21 @@
 # Quillora's one entry point for building.
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
-# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, portable-codec,
-# fuzz. By hand: sse2-codec, coverage.
+# CI also uses: clang (clang++, Release), sanitize (address + undefined), tsan (thread),
+# unsigned-char, portable-codec, fuzz. By hand: sse2-codec, coverage.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-tidy pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libchm-dev fp-utils
   libicu-dev libuchardet-dev python3 python3-chardet perl locales manpages-ja debian-reference-ja
   xvfb xauth fonts-noto-cjk
   xdotool xdg-utils
+  qt6-translations-l10n
+  python3-gi gir1.2-gtk-3.0
 )
 
 install_missing() {
@@ -35,7 +37,7 @@ JOBS=$(nproc)
 configure_build() {  # dir, cmake options...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DQUILLORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -61,6 +63,13 @@ case "$cmd" in
     install_missing
     configure_build build
     run_ctest build
+    ;;
+  clang)
+    # The whole tree with the second compiler, optimised as a release is: each compiler and
+    # each optimiser level finds warnings the other misses.
+    install_missing
+    CC=clang CXX=clang++ configure_build build-clang -DCMAKE_BUILD_TYPE=Release
+    run_ctest build-clang
     ;;
   sanitize)
     # The whole tree: the Qt tests too (offscreen), and the installed program under Xvfb.
@@ -113,7 +122,7 @@ case "$cmd" in
     seconds=${2:-60}
     # The component carries the fuzzer's coverage instrumentation too (fuzzer-no-link), or
     # libFuzzer would steer blind; only the fuzz targets and what they link are built.
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLORA_FUZZ=ON \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLORA_WERROR=ON -DQUILLORA_FUZZ=ON \
       -DQUILLORA_SANITIZE=ON -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
       -DBUILD_TESTING=OFF >/dev/null
@@ -139,7 +148,7 @@ case "$cmd" in
     done
     ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]" >&2
+    echo "usage: ./build.sh run|test|clang|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -3,8 +3,22 @@ add_library(quillora_cfg INTERFACE)
 add_library(quillora::cfg ALIAS quillora_cfg)
 target_compile_features(quillora_cfg INTERFACE cxx_std_20)
 target_compile_options(quillora_cfg INTERFACE
-  -Wall -Wextra -Wpedantic -Werror
+  -Wall -Wextra -Wpedantic
   $<$<CONFIG:Debug>:-D_GLIBCXX_ASSERTIONS>)
+
+# Stricter warnings, cheap to keep clean in the program, the component and the tests. A target
+# with the property QUILLORA_LAX_WARNINGS (the benchmarks, which print ratios of sizes and
+# times) does without them.
+set(strict_c -Wshadow -Wconversion -Wsign-conversion -Wcast-qual)
+set(strict_cxx ${strict_c} -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+set(strict "$<NOT:$<BOOL:$<TARGET_PROPERTY:QUILLORA_LAX_WARNINGS>>>")
+target_compile_options(quillora_cfg INTERFACE
+  "$<${strict}:$<$<COMPILE_LANGUAGE:C>:${strict_c}>>"
+  "$<${strict}:$<$<COMPILE_LANGUAGE:CXX>:${strict_cxx}>>")
+
+if(QUILLORA_WERROR)
+  target_compile_options(quillora_cfg INTERFACE -Werror)
+endif()
 
 if(QUILLORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all

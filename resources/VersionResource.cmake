@@ -14,6 +14,9 @@ set(QUILLORA_VERSION_SECTION .quillora.version)
 function(quillora_version_resource output)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ARGS")
   cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Ninja creates an output's folder, the Makefile generators do not.
+  cmake_path(GET output PARENT_PATH output_dir)
+  file(MAKE_DIRECTORY ${output_dir})
   add_custom_command(
     OUTPUT ${output}
     COMMAND Python3::Interpreter ${QUILLORA_VERSION_GENERATOR} ${QUILLORA_VERSION_DESCRIPTION}

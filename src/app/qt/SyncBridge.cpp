@@ -8,6 +8,7 @@
 
 #include "app/qt/QtText.h"
 #include "job/TJvThread.h"
+#include "platform/DisplayName.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -52,8 +53,9 @@ bool SyncBridge::event(QEvent* event) {
 void ShowThreadExceptionBox(const Exception& e) {
   const std::u16string text =
       FormatMessage(u"例外 %s が発生しました。\n%s", {ExceptionTypeName(e), e.Message()});
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Q(text),
-                  QMessageBox::Ok);
+  // The message may name a file whose name is not UTF-8: it is shown as it reads.
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                  Q(DisplayText(text)), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("ThreadExceptionBox"));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

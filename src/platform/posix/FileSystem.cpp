@@ -14,23 +14,12 @@
 
 namespace quillora {
 
-// A zero would let the kernel cut the path short, and an unpaired surrogate would turn into
-// U+FFFD: either way another file than the one named would be reached.
 bool ToNativePath(std::u16string_view path, std::string& native) {
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char16_t c = path[i];
-    if (c == 0)
-      return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 == path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF)
-        return false;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  native = ToUtf8(path);
-  return true;
+  return ToNameBytes(path, native);
+}
+
+std::u16string FromNativePath(std::string_view native) {
+  return FromNameBytes(native);
 }
 
 namespace {
@@ -171,7 +160,7 @@ std::u16string MakeAbsolutePath(const std::u16string& path) {
     cwd.resize(cwd.size() * 2);
   }
   cwd.resize(std::strlen(cwd.c_str()));
-  return PathSyntax::Posix().Combine(FromUtf8(cwd), path);
+  return PathSyntax::Posix().Combine(FromNativePath(cwd), path);
 }
 
 bool CreateFolders(const std::u16string& path) {
@@ -184,7 +173,9 @@ bool CreateFolders(const std::u16string& path) {
   const std::u16string absolute = MakeAbsolutePath(path);
   if (PathSyntax::Posix().IsTooLong(absolute))
     throw Exception(u"指定されたパスが長すぎます");
-  native = ToUtf8(absolute);
+  if (!ToNative(absolute, native))
+    throw Exception(
+        FormatMessage(u"フォルダ %s のパスに使用できない文字が含まれています。", {path}));
   // Every prefix that ends before a delimiter is a folder to make, the root excluded; one that
   // exists already (EEXIST) is fine, and any other failure shows in the final test.
   for (size_t i = 1; i <= native.size(); ++i) {
