@@ -122,9 +122,9 @@ TEST_P(HandoverAt, VectorPathsConvertAsThePortableLoops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBreak, HandoverAt, testing::ValuesIn(kBreaks),
-                         [](const testing::TestParamInfo<std::string>& info) {
+                         [](const testing::TestParamInfo<std::string>& brk) {
                            std::string name = "at";
-                           for (const char c : info.param) {
+                           for (const char c : brk.param) {
                              static const char kDigits[] = "0123456789ABCDEF";
                              const auto b = static_cast<unsigned char>(c);
                              name += kDigits[b >> 4];

@@ -172,8 +172,8 @@ TEST_P(NewFileTest, AUserWithoutPrivilegesGetsTheFileNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewFileTest, ::testing::Values(Way::Unnamed, Way::Named),
-                         [](const auto& info) {
-                           return info.param == Way::Unnamed ? "Unnamed" : "Named";
+                         [](const auto& way) {
+                           return way.param == Way::Unnamed ? "Unnamed" : "Named";
                          });
 
 }  // namespace
