@@ -67,8 +67,8 @@ void ReadAsTheProgramDoes(std::span<const std::byte> data) {
     return;  // refused: no string table is named
   }
   std::uint32_t t = 0;
-  for (int i = 3; i >= 0; --i) {
-    t = (t << 8) | std::to_integer<std::uint32_t>(translation->bytes[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 4; i-- > 0;) {
+    t = (t << 8) | std::to_integer<std::uint32_t>(translation->bytes[i]);
   }
   char block[9];
   std::snprintf(block, sizeof block, "%04X%04X", t & 0xFFFFu, t >> 16);
