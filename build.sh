@@ -110,8 +110,10 @@ case "$cmd" in
     # Which lines of the component the codec tests run, in one build that has the vector paths
     # and, through the copies the hand-over test links, the portable ones (gcov, build-cov/).
     install_missing
-    configure_build build-cov -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage
+    cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF \
+      -DQUILLORA_BENCH=OFF -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage >/dev/null
+    cmake --build build-cov -j "$JOBS" --target codec_tests detect_tests handover_tests \
+      adapter_component_tests fuzzers
     find build-cov -name '*.gcda' -delete
     run_ctest build-cov -L codec
     /usr/bin/python3 tools/coverage.py build-cov nkf32/src/convert.cpp nkf32/src/ascii.cpp \
