@@ -113,7 +113,7 @@ launcher=$prefix/bin/quillora
 real=$(readlink -f "$launcher")
 folder=$(dirname "$real")
 [ "$folder" != "$prefix/bin" ] || fail "the program itself lies on the PATH"
-for f in quillora nkf32.dll quillora.CHM; do
+for f in quillora nkf32.dll quillora.CHM help/index.html help/style.css; do
   [ -f "$folder/$f" ] || fail "$f is not in the program's folder $folder"
 done
 
