@@ -100,7 +100,10 @@ case "$cmd" in
     else
       dir=build-sse2 option=-DQUILLORA_CODEC_NO_AVX2=ON
     fi
-    configure_build "$dir" "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+    # Only what the codec tests run is built.
+    cmake -S . -B "$dir" -G Ninja "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target codec_tests detect_tests handover_tests \
+      adapter_component_tests fuzzers
     run_ctest "$dir" -L codec
     ;;
   coverage)

@@ -69,6 +69,7 @@ class TInputFile final : public TInputStream {
  private:
   std::u16string path_;  // full path, for messages
   int fd_ = -1;
+  std::int64_t size_ = -1;  // a regular file's size when it was opened, until first asked
 };
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/PathSyntax.h"
@@ -204,6 +205,8 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
     error = errno;
   else if (S_ISDIR(st.st_mode))
     error = EISDIR;  // Linux opens a folder for reading; its "bytes" are no file's
+  else if (S_ISREG(st.st_mode))
+    size_ = st.st_size;  // O_NONBLOCK changes nothing for a file's reads
   else if (const int flags = ::fcntl(fd_, F_GETFL);
            flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
     error = errno;
@@ -218,6 +221,9 @@ TInputFile::~TInputFile() {
 }
 
 std::int64_t TInputFile::Size() {
+  // The size seen when the file was opened, a moment ago, serves the first asking.
+  if (size_ >= 0)
+    return std::exchange(size_, -1);
   struct stat st;
   if (::fstat(fd_, &st) != 0)
     ThrowReadError(path_, errno);

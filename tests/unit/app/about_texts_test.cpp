@@ -16,7 +16,7 @@ std::u16string Fixture(const char* name) {
 }
 
 // The title as given, the file version (not the product version) after its prefix, a missing
-// notice as the prefix alone, and the help pages beside the executable.
+// notice as the prefix alone, and the help pages installed beside the executable.
 TEST(AboutBoxTexts, ComeFromTheTitleAndTheResource) {
   const TAboutBoxTexts texts =
       TAboutBoxTexts::OfExecutable(u"Quillora", Fixture("no_copyright.elf"));
@@ -24,7 +24,7 @@ TEST(AboutBoxTexts, ComeFromTheTitleAndTheResource) {
   EXPECT_EQ(texts.Version, u"バージョン 0.1.0.0");
   EXPECT_EQ(texts.Copyright, u"(C) ");
   EXPECT_FALSE(texts.Comments.empty());
-  EXPECT_EQ(texts.Url, u"file://" + FromUtf8(std::string(VERSION_FIXTURES) + "/help/index.html"));
+  EXPECT_EQ(texts.Url, FileUrl(FromUtf8(std::string(VERSION_FIXTURES) + "/help/index.html")));
   EXPECT_EQ(TAboutBoxTexts::OfExecutable(u"", Fixture("no_copyright.elf")).ProductName, u"");
 }
 

@@ -161,7 +161,7 @@ TEST(VersionResource, SectionReachingPastTheFileEndIsNoResource) {
   ASSERT_NE(sizeField, 0u);
   const std::uint64_t offset = Little(elf, sizeField - 8, 8);
   const std::uint64_t pastTheEnd = elf.size() - offset + 1;
-  for (int i = 0; i < 8; ++i)
+  for (std::size_t i = 0; i < 8; ++i)
     elf[sizeField + i] = static_cast<char>(pastTheEnd >> (8 * i));
 
   const std::string damaged = std::string(VERSION_FIXTURES) + "/past_the_end.elf";
