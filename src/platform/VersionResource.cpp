@@ -76,7 +76,7 @@ std::optional<Node> FindChild(std::span<const std::byte> data, const Node& paren
                               std::u16string_view key) {
   std::size_t at = parent.childrenBegin;
   while (at < parent.end) {
-    const auto child = ParseNode(data, at, parent.end);
+    auto child = ParseNode(data, at, parent.end);
     if (!child)
       return std::nullopt;
     if (SameKey(child->key, key))

@@ -65,9 +65,12 @@ Reading KeepUtf8(std::u16string_view run) {
 
 class Decoder {
  public:
-  explicit Decoder(const char* code) : cd_(::iconv_open("UTF-8", code)) {}
+  // iconv_open fails with the handle (iconv_t)-1; the handle is read as a number to tell,
+  // rather than an integer made into a pointer to compare with.
+  explicit Decoder(const char* code)
+      : cd_(::iconv_open("UTF-8", code)), opened_(reinterpret_cast<std::intptr_t>(cd_) != -1) {}
   ~Decoder() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1))
+    if (opened_)
       ::iconv_close(cd_);
   }
   Decoder(const Decoder&) = delete;
@@ -76,7 +79,7 @@ class Decoder {
   // The bytes decoded, each byte that starts no valid character marked; false when the system
   // has no such code.
   bool Read(const std::string& bytes, Reading& r) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
+    if (!opened_)
       return false;
     ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string out;
@@ -106,6 +109,7 @@ class Decoder {
 
  private:
   iconv_t cd_;
+  bool opened_;
 };
 
 std::u16string DecodeRun(std::u16string_view run) {

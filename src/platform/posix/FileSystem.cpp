@@ -201,15 +201,17 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
     ThrowOpenError(path_, errno);
   struct stat st;
   int error = 0;
-  if (::fstat(fd_, &st) != 0)
+  if (::fstat(fd_, &st) != 0) {
     error = errno;
-  else if (S_ISDIR(st.st_mode))
+  } else if (S_ISDIR(st.st_mode)) {
     error = EISDIR;  // Linux opens a folder for reading; its "bytes" are no file's
-  else if (S_ISREG(st.st_mode))
+  } else if (S_ISREG(st.st_mode)) {
     size_ = st.st_size;  // O_NONBLOCK changes nothing for a file's reads
-  else if (const int flags = ::fcntl(fd_, F_GETFL);
-           flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    error = errno;
+  } else {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      error = errno;
+  }
   if (error != 0) {
     ::close(fd_);
     ThrowOpenError(path_, error);

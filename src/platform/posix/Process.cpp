@@ -19,7 +19,7 @@ std::u16string ExecutablePath() {
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) {
-      throw Exception(u"実行ファイルの場所を取得できません。 " + FromUtf8(std::strerror(errno)));
+      throw Exception(u"実行ファイルの場所を取得できません。 " + SystemErrorText(errno));
     }
     if (static_cast<size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<size_t>(length));
