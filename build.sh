@@ -2,7 +2,9 @@
 # Quillora's one entry point for building.
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
-# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, fuzz.
+# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, fuzz,
+# windows (cross-built with mingw-w64 into build-windows/bin) and windows-test (its tests
+# under Wine).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,9 +18,17 @@ PACKAGES=(
   xdotool xdg-utils
 )
 
-install_missing() {
+# What the Windows build adds: the mingw-w64 cross compiler (posix threads), Wine to run its tests,
+# GoogleTest's sources, the help compiler. Installed only by the windows modes.
+WINDOWS_PACKAGES=(
+  cmake ninja-build python3 fp-utils googletest
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
+install_missing() {  # package list (default: PACKAGES)
   local missing=() p
-  for p in "${PACKAGES[@]}"; do
+  local -n wanted=${1:-PACKAGES}
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,6 +40,22 @@ install_missing() {
 }
 
 JOBS=$(nproc)
+
+configure_windows() {
+  configure_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF "$@"
+}
+
+# A Wine prefix of the build's own, made once, so that the tests never depend on (or change)
+# the user's ~/.wine.
+wine_prefix() {
+  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+}
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -110,8 +136,22 @@ case "$cmd" in
       grep -E '^(Done|stat::)' "$log"
     done
     ;;
+  windows)
+    install_missing WINDOWS_PACKAGES
+    configure_windows -DBUILD_TESTING=OFF
+    ls build-windows/bin/*.dll build-windows/bin/*.CHM
+    ;;
+  windows-test)
+    install_missing WINDOWS_PACKAGES
+    wine_prefix
+    # One Wine server for the whole run instead of one per test; stopped however the run ends.
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    configure_windows -DBUILD_TESTING=ON
+    run_ctest build-windows
+    ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]" >&2
+    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]|windows|windows-test" >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -63,9 +64,20 @@ std::u16string LibPath(const std::string& name) {
 class ConvertFileBytesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    // No mkdtemp here: random names are tried until one is new.
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 100);
+      root_ = std::filesystem::temp_directory_path() / ("quillora-" + std::to_string(random()));
+      if (std::filesystem::create_directory(root_))
+        break;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quillora-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
+#endif
   }
   void TearDown() override {
     if (fake_ != nullptr)

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -7,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/VersionResource.h"
 
@@ -18,10 +18,7 @@ std::u16string Fixture(const char* name) {
 }
 
 std::u16string OwnExecutable() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return FromUtf8(path);
+  return ExecutablePath();
 }
 
 std::vector<std::byte> ReadResource(const std::u16string& path) {
@@ -99,8 +96,8 @@ TEST(VersionResource, FilesWithoutAResourceHaveSizeZero) {
     std::u16string path;
   };
   const Case cases[] = {
-      {"ELF program without the section", FromUtf8(VERSION_HOST)},
-      {"not an ELF file", Fixture("full.res")},
+      {"program without a resource", FromUtf8(VERSION_HOST)},
+      {"not a program", Fixture("full.res")},
       {"missing file", Fixture("no-such-file")},
       {"folder", FromUtf8(VERSION_FIXTURES)},
   };
@@ -121,13 +118,13 @@ TEST(VersionResource, ReadRefusesABufferTooSmall) {
 }
 
 TEST(VersionResource, DamagedResourcesLackOnlyWhatWasLeftOut) {
-  const auto noCopyright = ReadResource(Fixture("no_copyright.elf"));
+  const auto noCopyright = ReadResource(Fixture("no_copyright" VERSION_FIXTURE_EXT));
   ASSERT_FALSE(noCopyright.empty());
   EXPECT_EQ(Text(noCopyright, u"\\StringFileInfo\\041103A4\\LegalCopyright"), std::nullopt);
   EXPECT_EQ(Text(noCopyright, u"\\StringFileInfo\\041103A4\\FileVersion"), u"0.1.0.0");
   EXPECT_TRUE(QueryVersionValue(noCopyright, u"\\VarFileInfo\\Translation"));
 
-  const auto noTranslation = ReadResource(Fixture("no_translation.elf"));
+  const auto noTranslation = ReadResource(Fixture("no_translation" VERSION_FIXTURE_EXT));
   ASSERT_FALSE(noTranslation.empty());
   EXPECT_FALSE(QueryVersionValue(noTranslation, u"\\VarFileInfo\\Translation"));
   EXPECT_FALSE(QueryVersionValue(noTranslation, u"\\VarFileInfo"));

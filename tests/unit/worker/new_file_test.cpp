@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,8 @@ TEST_F(NewFileTest, AMissingFolderCannotHoldTheFile) {
   EXPECT_TRUE(Entries().empty());
 }
 
+#ifndef _WIN32
+// Windows has no per-process file-size limit to make a write stop part-way.
 // A file-size limit stops the write part-way: the save fails with its message and nothing of
 // the file stays behind. Run in a child so the limit does not reach the test process.
 TEST_F(NewFileTest, AShortWriteLeavesNothing) {
@@ -101,6 +105,8 @@ TEST_F(NewFileTest, AShortWriteLeavesNothing) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Entries().empty());
 }
+
+#endif
 
 }  // namespace
 }  // namespace quillora

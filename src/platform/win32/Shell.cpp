@@ -1,0 +1,54 @@
+#include "platform/Shell.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/Text.h"
+#include "platform/win32/Win32Text.h"
+
+namespace quillora {
+namespace {
+
+// ShellExecuteW answers with a number above 32 when it started the handler.
+bool Started(HINSTANCE result) {
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+// One argument as the receiving program's command-line parser reads it back: in quotes, with
+// backslashes doubled where they precede a quote, and quotes escaped.
+std::u16string QuotedArgument(const std::u16string& text) {
+  std::u16string out = u"\"";
+  size_t backslashes = 0;
+  for (const char16_t c : text) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == u'"')
+      backslashes = backslashes * 2 + 1;
+    out.append(backslashes, u'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, u'\\');
+  out += u'"';
+  return out;
+}
+
+}  // namespace
+
+bool OpenWithDesktop(const std::u16string& target) {
+  // The shell's own "open" for the file or address: the browser for a link, the viewer for a
+  // help file. It returns once the handler has been started.
+  return Started(::ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr,
+                                 SW_SHOWNORMAL));
+}
+
+bool OpenWithProgram(const std::string& program, const std::u16string& target) {
+  const std::u16string file = FromUtf8(program);
+  const std::u16string parameters = QuotedArgument(target);
+  return Started(::ShellExecuteW(nullptr, L"open", Wide(file), Wide(parameters), nullptr,
+                                 SW_SHOWNORMAL));
+}
+
+}  // namespace quillora
