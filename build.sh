@@ -22,7 +22,7 @@ PACKAGES=(
 # GoogleTest's sources, the help compiler. Installed only by the windows modes.
 WINDOWS_PACKAGES=(
   cmake ninja-build python3 fp-utils googletest
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 install_missing() {  # package list (default: PACKAGES)
@@ -139,7 +139,7 @@ case "$cmd" in
   windows)
     install_missing WINDOWS_PACKAGES
     configure_windows -DBUILD_TESTING=OFF
-    ls build-windows/bin/*.dll build-windows/bin/*.CHM
+    ls build-windows/bin/*.exe build-windows/bin/*.dll build-windows/bin/*.CHM build-windows/Quillora-*
     ;;
   windows-test)
     install_missing WINDOWS_PACKAGES

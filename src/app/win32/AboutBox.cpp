@@ -140,7 +140,13 @@ INT_PTR CALLBACK AboutBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
         about = reinterpret_cast<TAboutBox*>(lparam);
         ::SetWindowLongPtrW(box, DWLP_USER, lparam);
         Build(box, *about);
+        // Drawn afresh once it is on screen: it has been resized since it was made.
+        ::PostMessageW(box, WM_APP, 0, 0);
         return FALSE;  // the focus is set
+      case WM_APP:
+        ::RedrawWindow(box, nullptr, nullptr,
+                       RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return TRUE;
       case WM_COMMAND:
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
           ::EndDialog(box, LOWORD(wparam));
@@ -190,6 +196,9 @@ void ShowAboutBoxDialog(HWND owner, const TAboutBoxTexts& texts) {
   DLGTEMPLATE header{};
   header.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   header.dwExtendedStyle = WS_EX_DLGMODALFRAME;
+  // Near the final size in dialog units; the exact pixels are set when the box opens.
+  header.cx = 200;
+  header.cy = 140;
   std::memcpy(tmpl.data(), &header, sizeof header);
   // No menu, the standard class, an empty title (set when the box opens).
 
