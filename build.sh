@@ -3,8 +3,8 @@
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
 # CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, fuzz,
-# windows (cross-built with mingw-w64 into build-windows/bin) and windows-test (its tests
-# under Wine).
+# windows (cross-built with mingw-w64 into build-windows/bin, with the setup program),
+# windows-test (its tests under Wine) and windows-gui-test (the program itself under Wine).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,6 +23,12 @@ PACKAGES=(
 WINDOWS_PACKAGES=(
   cmake ninja-build python3 fp-utils googletest
   g++-mingw-w64-x86-64-posix wine wine64 nsis
+)
+
+# What the Windows program's GUI test adds: a private X server, the tools that drive and
+# photograph it, the drag source's Qt, Japanese fonts for Wine to link to.
+WINDOWS_GUI_PACKAGES=(
+  xvfb xauth x11-apps x11-utils xdotool fonts-noto-cjk qt6-base-dev g++ pkg-config
 )
 
 install_missing() {  # package list (default: PACKAGES)
@@ -141,6 +147,12 @@ case "$cmd" in
     configure_windows -DBUILD_TESTING=OFF
     ls build-windows/bin/*.exe build-windows/bin/*.dll build-windows/bin/*.CHM build-windows/Quillora-*
     ;;
+  windows-gui-test)
+    install_missing WINDOWS_PACKAGES
+    install_missing WINDOWS_GUI_PACKAGES
+    configure_windows -DBUILD_TESTING=OFF
+    tests/windows/gui-test.sh
+    ;;
   windows-test)
     install_missing WINDOWS_PACKAGES
     wine_prefix
@@ -151,7 +163,7 @@ case "$cmd" in
     run_ctest build-windows
     ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]|windows|windows-test" >&2
+    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
     exit 2
     ;;
 esac
