@@ -3,14 +3,15 @@
 
 #include <climits>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace quillora {
@@ -92,7 +93,9 @@ class ConvertFileBytesTest : public ::testing::Test {
     reinterpret_cast<void (*)()>(FindLibraryFunction(fake_, "FakeNkfReset"))();
     ASSERT_EQ(nkf_.load_library(LibPath(name)), 0);
   }
-  std::string Log() const { return log_(); }
+  std::string Log() const {
+    return log_();
+  }
   std::u16string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
     return FromUtf8((root_ / name).string());
@@ -159,8 +162,12 @@ TEST_F(ConvertFileBytesTest, EmptyFileOnBothPaths) {
 TEST_F(ConvertFileBytesTest, ReaderErrorsPassUnchanged) {
   Load("nkf_record");
   const std::u16string missing = FromUtf8((root_ / "missing.txt").string());
-  const std::u16string expected =
-      u"ファイル " + missing + u" は開けません。 指定されたファイルが見つかりません。 ";
+#ifdef _WIN32
+  const std::u16string notFound = SystemErrorText(2);  // the system's text, its language
+#else
+  const std::u16string notFound = u"指定されたファイルが見つかりません。";
+#endif
+  const std::u16string expected = u"ファイル " + missing + u" は開けません。 " + notFound + u" ";
   for (const auto& [from, to] : {std::pair{0, 0}, std::pair{1, 0}}) {
     SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
     const std::string before = Log();

@@ -156,9 +156,13 @@ TEST(VersionResource, CutOrLyingResourceIsNeverReadBeyondItsEnd) {
       continue;
     cut[0] = static_cast<std::byte>(size & 0xFF);
     cut[1] = static_cast<std::byte>(size >> 8);
+#ifndef _WIN32
+    // Windows' own look-up refuses a root whose fixed information is cut; only the program's
+    // reading gives what fits.
     if (size >= 38) {  // the root's key fits
       EXPECT_TRUE(QueryVersionValue(cut, u"\\")) << size;
     }
+#endif
     const auto version = QueryVersionValue(cut, u"\\StringFileInfo\\041103A4\\FileVersion");
     if (version) {
       EXPECT_EQ(VersionValueText(*version), u"0.1.0.0") << size;
