@@ -19,9 +19,10 @@ PACKAGES=(
 )
 
 # What the Windows build adds: the mingw-w64 cross compiler (posix threads), Wine to run its tests,
-# GoogleTest's sources, the help compiler. Installed only by the windows modes.
+# GoogleTest's sources, the help compiler, and the native compiler for the Linux build of the
+# component that the Windows one is compared with. Installed only by the windows modes.
 WINDOWS_PACKAGES=(
-  cmake ninja-build python3 fp-utils googletest
+  cmake ninja-build python3 fp-utils googletest g++
   g++-mingw-w64-x86-64-posix wine wine64
 )
 
@@ -147,7 +148,12 @@ case "$cmd" in
     # One Wine server for the whole run instead of one per test; stopped however the run ends.
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
-    configure_windows -DBUILD_TESTING=ON
+    # The component built for Linux too, so that the tests can compare the two builds' answers.
+    cmake -S . -B build-windows/host -G Ninja -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
+      -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-windows/host -j "$JOBS" --target nkf32_digest
+    configure_windows -DBUILD_TESTING=ON \
+      -DQUILLORA_HOST_DIGEST="$PWD/build-windows/host/bin/nkf32_digest"
     run_ctest build-windows
     ;;
   *)
