@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SyncBridge.h"
+#include "app/qt/SyncBridge.h"
 #include "platform/Synchronize.h"
 
 namespace quillora {

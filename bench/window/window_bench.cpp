@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RadioGroup.h"
 #include "app/UnitFormMain.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/RadioGroup.h"
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "job/OutputPathRules.h"
@@ -102,8 +103,8 @@ struct WindowResult {
 };
 
 WindowResult ThroughWindow(const Corpus& corpus) {
-  TFormMain form(nullptr, kExeInBin.toStdU16String());
-  QSignalSpy loaded(&form, &TFormMain::FirstIdleFinished);
+  TMainWindow form(nullptr, kExeInBin.toStdU16String());
+  QSignalSpy loaded(&form, &TMainWindow::FirstIdleFinished);
   form.show();
   if (!loaded.wait(10000) || !loaded.at(0).at(0).toBool())
     std::abort();
@@ -133,7 +134,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   QApplication::sendEvent(&form, &enter);
   QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &drop);
-  while (!(form.JvThreadConvert->Count() == 0 &&
+  while (!(!form.Form().Converting() &&
            form.StatusBar1->currentMessage() == QStringLiteral("変換しました。")))
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   const double seconds = clock.nsecsElapsed() / 1e9;

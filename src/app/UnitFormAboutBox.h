@@ -1,51 +1,32 @@
 #pragma once
 
-#include <QDialog>
-#include <functional>
 #include <string>
-
-class QFrame;
-class QLabel;
-class QPushButton;
+#include <string_view>
 
 namespace quillora {
 
 class TkAppInfo;
 
-// The About box: the program's title, its version, its legal notice and its description from
-// the executable's version resource, and a link to the project's web page. Shown modally by
-// the main window and destroyed when it closes; every box reads the resource afresh.
-class TFormAboutBox : public QDialog {
-  Q_OBJECT
+// What the About box shows: the program's title, its version, its legal notice and its
+// description from the executable's version resource, and the project's web page, which a
+// click on the link opens. A toolkit's box lays these out; nothing here draws.
+struct TAboutBoxTexts {
+  static constexpr char16_t kCaption[] = u"バージョン情報";
+  static constexpr char16_t kProjectPage[] = u"https://quillora.example.org/";
 
- public:
-  // Throws the Exception of TkAppInfo when the running executable has no usable resource;
-  // then no box exists.
-  explicit TFormAboutBox(QWidget* owner);
-  // The same, with the resource of the executable at `executable`.
-  TFormAboutBox(QWidget* owner, const std::u16string& executable);
+  std::u16string ProductName;
+  std::u16string Version;
+  std::u16string Copyright;
+  std::u16string Comments;
+  std::u16string Url = kProjectPage;
 
-  // How the link is opened; by default with the desktop's handler. Its result (false when
-  // nothing could open the address) is not looked at: the box shows nothing and stays open.
-  std::function<bool(const std::u16string&)> OpenLink;
-
-  void LabelUrlClick(QObject* sender);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void BuildControls();
-  void ShowInfo(const TkAppInfo& info);
-
-  QFrame* Panel1 = nullptr;
-  QLabel* ProgramIcon = nullptr;
-  QLabel* ProductName = nullptr;
-  QLabel* Version = nullptr;
-  QLabel* Copyright = nullptr;
-  QLabel* Comments = nullptr;
-  QPushButton* OKButton = nullptr;
-  QLabel* LabelUrl = nullptr;
+  // The texts for a program titled `title` whose resource `info` has read.
+  static TAboutBoxTexts From(std::u16string_view title, const TkAppInfo& info);
+  // Reads the resource of the executable at `executable`, afresh. Throws the Exception of
+  // TkAppInfo when it has no usable resource.
+  static TAboutBoxTexts OfExecutable(std::u16string_view title, const std::u16string& executable);
+  // The same for the running program.
+  static TAboutBoxTexts OfRunningProgram(std::u16string_view title);
 };
 
 }  // namespace quillora

@@ -1,84 +1,14 @@
 #include "app/UnitFormMain.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QEvent>
-#include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QTreeView>
-#include <QUrl>
-#include <QVBoxLayout>
-#include <QWindow>
-
 #include <algorithm>
 #include <utility>
+#include <vector>
 
-#include "app/AppIcon.h"
-#include "app/Application.h"
-#include "app/CategoryPanel.h"
-#include "app/FileNameListModel.h"
-#include "app/HelpViewer.h"
-#include "app/RadioGroup.h"
-#include "app/SyncBridge.h"
 #include "app/UnitFormAboutBox.h"
-#include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/Shell.h"
 
 namespace quillora {
 namespace {
-
-constexpr int kClientWidth = 517;
-constexpr int kClientHeight = 323;
-constexpr int kToolBarHeight = 23;
-constexpr int kSettingsColumnWidth = 241;
-constexpr int kFileNamePanelHeight = 145;
-constexpr int kCharSetPanelHeight = 152;
-constexpr int kConvertPanelHeight = 126;
-constexpr int kStatusRowHeight = 28;
-constexpr int kCancelButtonWidth = 84;
-constexpr int kFileListColumnWidth = 300;
-constexpr int kDropPromptPixelHeight = 21;
-// The indent of the rows that belong to the radio button above them.
-constexpr int kRowIndent = 18;
-
-QString Q(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The local files among the dropped items; what is not a file of this machine cannot be
-// converted and is not offered to the window.
-std::vector<std::u16string> DroppedLocalPaths(const QMimeData* data) {
-  std::vector<std::u16string> paths;
-  if (data == nullptr || !data->hasUrls())
-    return paths;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile())
-      paths.push_back(url.toLocalFile().toStdU16String());
-  }
-  return paths;
-}
 
 // Releases a drop handle on every way out of the drop, exactly once.
 class DropHandleOwner {
@@ -96,12 +26,11 @@ class DropHandleOwner {
   HDROP drop_;
 };
 
-// The window's typeface: Tahoma where it is installed, else a face that holds Japanese, so
-// that no text depends on the fallback a machine happens to pick.
-QString FormFontFamily() {
-  const QString tahoma = QStringLiteral("Tahoma");
-  return QFontDatabase::hasFamily(tahoma) ? tahoma : QStringLiteral("Noto Sans CJK JP");
-}
+constexpr char16_t kDefaultNameText[] = u"s-";
+constexpr char16_t kDefaultDirText[] = u"変換済み";
+constexpr char16_t kDroppedText[] = u"ファイルがドロップされました。";
+constexpr char16_t kBeginText[] = u"変換処理を実行します。";
+constexpr char16_t kFinishText[] = u"変換しました。";
 
 }  // namespace
 
@@ -146,13 +75,11 @@ std::u16string FileNamePart(std::u16string_view path, const PathSyntax& syntax) 
   return syntax.FileNamePart(path);
 }
 
-TFormMain::TFormMain(QWidget* owner, std::u16string exePath)
-    : QMainWindow(owner), ExePath_(std::move(exePath)) {
+TFormMain::TFormMain(TFormMainControls& controls, std::u16string exePath,
+                     std::function<Clock::time_point()> now)
+    : Controls_(controls), ExePath_(std::move(exePath)), Now_(std::move(now)) {
   // The queue, the display lock and the adapter (nothing loaded yet) are members, built before
-  // this body runs; the form comes first among the steps that can be seen.
-  // Calls from the conversion runs reach this thread through the event loop.
-  Sync_ = std::make_unique<SyncBridge>();
-  BuildForm();
+  // this body runs, after the controls that the toolkit built first.
   JvThreadConvert = std::make_unique<TJvThread>();
   JvThreadConvert->Exclusive = true;
   JvThreadConvert->MaxCount = 0;
@@ -164,39 +91,13 @@ TFormMain::TFormMain(QWidget* owner, std::u16string exePath)
   };
   JvThreadConvert->OnFinish = [this](TJvBaseThread* sender) { JvThreadConvertFinish(sender); };
   Worker_ = std::make_unique<TConvertWorker>(FileNameList, Nkf, *JvThreadConvert, *this);
-  DisplayTimer_ = new QTimer(this);
-  DisplayTimer_->setSingleShot(true);
-  connect(DisplayTimer_, &QTimer::timeout, this,
-          [this] { Guarded([this] { ShowPendingDisplay(); }); });
-  connect(BtnCancel, &QPushButton::clicked, this,
-          [this] { Guarded([this] { BtnCancelClick(); }); });
-
-  ShowWarning_ = [this](const std::u16string& text) {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), Q(text),
-                    QMessageBox::Ok, this);
-    box.exec();
-  };
-  SetQuestionPresenter(nullptr);
-  OpenHelp_ = [this](const std::u16string& path) {
-    try {
-      return THelpViewer::ShowContents(this, path) != nullptr;
-    } catch (const Exception&) {
-      return false;  // the file is there but is no help file that can be read
-    }
-  };
 
   // The help file is looked for once, here; links are followed.
   const std::u16string help = HelpFilePathFor(ExePath_);
-  if (QFileInfo(Q(help)).isFile()) {
+  if (FileExists(help))
     HelpFile_ = help;
-  }
 
   SetDefaultSettings();
-
-  // Files dropped from the desktop are the program's only input.
-  setAcceptDrops(true);
-
-  FirstIdleAttached_ = true;
 }
 
 TFormMain::~TFormMain() {
@@ -205,343 +106,40 @@ TFormMain::~TFormMain() {
   // queue still exist. The file in hand is still saved; the paths still pending are dropped.
   JvThreadConvert.reset();
   Worker_.reset();
-
-  // No row is drawn from here on: the queue goes before the list does.
-  ListModel_->SetRowTextFunction(nullptr);
-  ListViewFileName->viewport()->removeEventFilter(this);
-  if (WatchedWindow_ != nullptr) {
-    WatchedWindow_->removeEventFilter(this);
-  }
   // Then the members go in reverse order of declaration: Nkf (unloading the component),
-  // DisplayLock, FileNameList; the controls last, with the window.
-}
-
-void TFormMain::BuildForm() {
-  setObjectName(QStringLiteral("FormMain"));
-  setWindowTitle(QStringLiteral("Quillora"));
-  setWindowIcon(QuilloraIcon());
-  QFont font(FormFontFamily());
-  font.setPointSize(8);
-  setFont(font);
-
-  ActionManager1 = new QObject(this);
-  ActionManager1->setObjectName(QStringLiteral("ActionManager1"));
-  ActionHelpHelp = new QAction(QStringLiteral("ヘルプ"), ActionManager1);
-  ActionHelpHelp->setObjectName(QStringLiteral("ActionHelpHelp"));
-  ActionHelpHelp->setProperty("category", QStringLiteral("ヘルプ"));
-  connect(ActionHelpHelp, &QAction::triggered, this,
-          [this] { Guarded([this] { ActionHelpHelpExecute(); }); });
-  ActionHelpVersion = new QAction(QStringLiteral("バージョン情報"), ActionManager1);
-  ActionHelpVersion->setObjectName(QStringLiteral("ActionHelpVersion"));
-  ActionHelpVersion->setProperty("category", QStringLiteral("ヘルプ"));
-  connect(ActionHelpVersion, &QAction::triggered, this,
-          [this] { Guarded([this] { ActionHelpVersionExecute(); }); });
-
-  BuildToolBar();
-
-  Splitter1 = new QSplitter(Qt::Horizontal, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setHandleWidth(3);
-  Splitter1->setChildrenCollapsible(false);
-  setCentralWidget(Splitter1);
-
-  BuildSettingsColumn();
-  BuildMainPanel();
-
-  Splitter1->addWidget(CategoryPanelGroupConfig);
-  Splitter1->addWidget(PanelMain);
-  // Growing the window widens the main panel; the settings column keeps its width.
-  Splitter1->setStretchFactor(0, 0);
-  Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes(
-      {kSettingsColumnWidth, kClientWidth - kSettingsColumnWidth - Splitter1->handleWidth()});
-
-  // Tab follows the rows, top to bottom; a radio group is one stop, its arrows choose.
-  QWidget* order[] = {CategoryPanelFileName->Header(),
-                      RadioButtonFileNamePos,
-                      ComboBoxFileNamePos,
-                      EditFileNameText,
-                      RadioButtonFileNameDir,
-                      EditFileNameDirText,
-                      CategoryPanelCharSet->Header(),
-                      RadioGroupCharsetFrom->Button(0),
-                      RadioGroupCharsetTo->Button(0),
-                      ListViewFileName,
-                      BtnCancel};
-  for (size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(order[i - 1], order[i]);
-  }
-
-  // The client area is 517 x 323, centred on the screen.
-  const QRect screen =
-      this->screen() != nullptr ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                  QSize(kClientWidth, kClientHeight), screen));
-}
-
-void TFormMain::BuildToolBar() {
-  ActionToolBar1 = new QToolBar(this);
-  ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
-  ActionToolBar1->setMovable(false);
-  ActionToolBar1->setFloatable(false);
-  ActionToolBar1->setFixedHeight(kToolBarHeight);
-  ActionToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-  ActionToolBar1->toggleViewAction()->setVisible(false);
-  addToolBar(Qt::TopToolBarArea, ActionToolBar1);
-
-  // The buttons carry captions of their own, with the access keys Alt+Z and Alt+Y; the
-  // actions keep theirs.
-  const std::pair<QAction*, QString> buttons[] = {
-      {ActionHelpHelp, QStringLiteral("ヘルプ(&Z)")},
-      {ActionHelpVersion, QStringLiteral("バージョン情報(&Y)")}};
-  for (const auto& [action, caption] : buttons) {
-    auto* button = new QToolButton(ActionToolBar1);
-    button->setObjectName(QStringLiteral("ToolButton") + action->objectName().mid(6));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setEnabled(action->isEnabled());
-    connect(button, &QToolButton::clicked, action, &QAction::trigger);
-    connect(action, &QAction::changed, button,
-            [button, action] { button->setEnabled(action->isEnabled()); });
-    ActionToolBar1->addWidget(button);
-  }
-}
-
-void TFormMain::BuildSettingsColumn() {
-  CategoryPanelGroupConfig = new TCategoryPanelGroup;
-  CategoryPanelGroupConfig->setObjectName(QStringLiteral("CategoryPanelGroupConfig"));
-  CategoryPanelGroupConfig->setMinimumWidth(60);
-
-  CategoryPanelFileName = new TCategoryPanel(QStringLiteral("ファイル名"), kFileNamePanelHeight);
-  CategoryPanelFileName->setObjectName(QStringLiteral("CategoryPanelFileName"));
-  QWidget* names = CategoryPanelFileName->Surface();
-  auto* rows = new QVBoxLayout(names);
-  rows->setContentsMargins(6, 6, 6, 6);
-  rows->setSpacing(4);
-
-  auto* row1 = new QHBoxLayout;
-  RadioButtonFileNamePos = new QRadioButton(QStringLiteral("ファイル名の"), names);
-  RadioButtonFileNamePos->setObjectName(QStringLiteral("RadioButtonFileNamePos"));
-  ComboBoxFileNamePos = new QComboBox(names);
-  ComboBoxFileNamePos->setObjectName(QStringLiteral("ComboBoxFileNamePos"));
-  ComboBoxFileNamePos->addItems({QStringLiteral("前に"), QStringLiteral("後ろに")});
-  ComboBoxFileNamePos->setEditable(false);
-  ComboBoxFileNamePos->setAccessibleName(QStringLiteral("付ける位置"));
-  // Qt on Linux names a drop-down by its current item and takes what it is from the label
-  // related to it, so the drop-down gets a label that says so without being shown.
-  auto* comboLabel = new QLabel(QStringLiteral("付ける位置"), names);
-  comboLabel->setObjectName(QStringLiteral("LabelComboBoxFileNamePos"));
-  comboLabel->setBuddy(ComboBoxFileNamePos);
-  comboLabel->hide();
-  row1->addWidget(RadioButtonFileNamePos);
-  row1->addWidget(ComboBoxFileNamePos, 1);
-  rows->addLayout(row1);
-
-  auto* row2 = new QHBoxLayout;
-  EditFileNameText = new QLineEdit(names);
-  EditFileNameText->setObjectName(QStringLiteral("EditFileNameText"));
-  EditFileNameText->setAccessibleName(QStringLiteral("ファイル名に付ける文字"));
-  Label2 = new QLabel(QStringLiteral("をつけて保存"), names);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  row2->addSpacing(kRowIndent);
-  row2->addWidget(EditFileNameText, 1);
-  row2->addWidget(Label2);
-  rows->addLayout(row2);
-
-  RadioButtonFileNameDir = new QRadioButton(QStringLiteral("フォルダを作ってその中に保存"), names);
-  RadioButtonFileNameDir->setObjectName(QStringLiteral("RadioButtonFileNameDir"));
-  rows->addWidget(RadioButtonFileNameDir);
-
-  auto* row4 = new QHBoxLayout;
-  Label3 = new QLabel(QStringLiteral("フォルダ名"), names);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  EditFileNameDirText = new QLineEdit(names);
-  EditFileNameDirText->setObjectName(QStringLiteral("EditFileNameDirText"));
-  EditFileNameDirText->setAccessibleName(QStringLiteral("フォルダ名"));
-  Label3->setBuddy(EditFileNameDirText);
-  row4->addSpacing(kRowIndent);
-  row4->addWidget(Label3);
-  row4->addWidget(EditFileNameDirText, 1);
-  rows->addLayout(row4);
-  rows->addStretch(1);
-
-  CategoryPanelCharSet = new TCategoryPanel(QStringLiteral("文字コード"), kCharSetPanelHeight);
-  CategoryPanelCharSet->setObjectName(QStringLiteral("CategoryPanelCharSet"));
-  auto* surface = new QVBoxLayout(CategoryPanelCharSet->Surface());
-  surface->setContentsMargins(4, 2, 4, 4);
-  GridPanel1 = new QWidget(CategoryPanelCharSet->Surface());
-  GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-  surface->addWidget(GridPanel1);
-  auto* grid = new QGridLayout(GridPanel1);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(4);
-  RadioGroupCharsetFrom =
-      new TRadioGroup(QStringLiteral("変換元"),
-                      {QStringLiteral("自動認識"), QStringLiteral("Shift_JIS"),
-                       QStringLiteral("JIS"), QStringLiteral("EUC-JP"), QStringLiteral("UTF-8")},
-                      GridPanel1);
-  RadioGroupCharsetFrom->setObjectName(QStringLiteral("RadioGroupCharsetFrom"));
-  RadioGroupCharsetTo = new TRadioGroup(QStringLiteral("変換先"),
-                                        {QStringLiteral("Shift_JIS"), QStringLiteral("JIS"),
-                                         QStringLiteral("EUC-JP"), QStringLiteral("UTF-8")},
-                                        GridPanel1);
-  RadioGroupCharsetTo->setObjectName(QStringLiteral("RadioGroupCharsetTo"));
-  grid->addWidget(RadioGroupCharsetFrom, 0, 0);
-  grid->addWidget(RadioGroupCharsetTo, 0, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-
-  CategoryPanelGroupConfig->AddPanel(CategoryPanelFileName);
-  CategoryPanelGroupConfig->AddPanel(CategoryPanelCharSet);
-}
-
-void TFormMain::BuildMainPanel() {
-  PanelMain = new QWidget;
-  PanelMain->setObjectName(QStringLiteral("PanelMain"));
-  auto* column = new QVBoxLayout(PanelMain);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  Splitter2 = new QSplitter(Qt::Vertical, PanelMain);
-  Splitter2->setObjectName(QStringLiteral("Splitter2"));
-  Splitter2->setHandleWidth(3);
-  Splitter2->setChildrenCollapsible(false);
-  column->addWidget(Splitter2, 1);
-
-  LabelDragDrop =
-      new QLabel(QStringLiteral("ファイルをここにドラッグ&ドロップしてください。"), Splitter2);
-  LabelDragDrop->setObjectName(QStringLiteral("LabelDragDrop"));
-  // Plain text: the "&" is a character, not an access-key mark.
-  LabelDragDrop->setTextFormat(Qt::PlainText);
-  LabelDragDrop->setWordWrap(true);
-  LabelDragDrop->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  LabelDragDrop->setMargin(8);
-  LabelDragDrop->setMinimumHeight(40);
-  QFont prompt(FormFontFamily());
-  prompt.setPixelSize(kDropPromptPixelHeight);
-  LabelDragDrop->setFont(prompt);
-
-  PanelConvert = new QWidget(Splitter2);
-  PanelConvert->setObjectName(QStringLiteral("PanelConvert"));
-  auto* convert = new QVBoxLayout(PanelConvert);
-  convert->setContentsMargins(0, 0, 0, 0);
-  convert->setSpacing(0);
-
-  ListModel_ = new TFileNameListModel(this);
-  ListModel_->SetRowTextFunction([this](int row) { return Q(ListViewFileNameData(row)); });
-  ListViewFileName = new QTreeView(PanelConvert);
-  ListViewFileName->setObjectName(QStringLiteral("ListViewFileName"));
-  ListViewFileName->setAccessibleName(QStringLiteral("変換待ちのファイル"));
-  ListViewFileName->setRootIsDecorated(false);
-  ListViewFileName->setItemsExpandable(false);
-  // Every row is one line of text: the view need not measure rows it does not draw.
-  ListViewFileName->setUniformRowHeights(true);
-  ListViewFileName->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListViewFileName->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListViewFileName->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListViewFileName->setAllColumnsShowFocus(true);
-  ListViewFileName->setModel(ListModel_);
-  ListViewFileName->header()->setStretchLastSection(false);
-  ListViewFileName->header()->setSectionsMovable(false);
-  ListViewFileName->header()->resizeSection(0, kFileListColumnWidth);
-  ListViewFileName->viewport()->installEventFilter(this);
-  convert->addWidget(ListViewFileName, 1);
-
-  PanelStatus = new QWidget(PanelConvert);
-  PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
-  PanelStatus->setFixedHeight(kStatusRowHeight);
-  auto* status = new QHBoxLayout(PanelStatus);
-  status->setContentsMargins(2, 2, 2, 2);
-  status->setSpacing(4);
-  ProgressBar1 = new QProgressBar(PanelStatus);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setAccessibleName(QStringLiteral("進行状況"));
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  BtnCancel = new QPushButton(QStringLiteral("キャンセル"), PanelStatus);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  BtnCancel->setFixedWidth(kCancelButtonWidth);
-  BtnCancel->setAutoDefault(false);
-  // A shortcut of the button itself acts only while the button can be pressed.
-  BtnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
-  status->addWidget(ProgressBar1, 1);
-  status->addWidget(BtnCancel);
-  convert->addWidget(PanelStatus);
-
-  Splitter2->addWidget(LabelDragDrop);
-  Splitter2->addWidget(PanelConvert);
-  Splitter2->setStretchFactor(0, 1);
-  Splitter2->setStretchFactor(1, 0);
-  Splitter2->setSizes({kClientHeight, kConvertPanelHeight});
-
-  StatusBar1 = new QStatusBar(PanelMain);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  column->addWidget(StatusBar1);
+  // DisplayLock, FileNameList.
 }
 
 void TFormMain::SetDefaultSettings() {
-  RadioGroupCharsetFrom->SetItemIndex(0);
-  RadioGroupCharsetTo->SetItemIndex(0);
-  RadioButtonFileNamePos->setChecked(true);
-  ComboBoxFileNamePos->setCurrentIndex(0);
-  EditFileNameText->setText(QStringLiteral("s-"));
-  EditFileNameDirText->setText(QStringLiteral("変換済み"));
-  PanelConvert->hide();
-}
-
-void TFormMain::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  // The first idle moment counts only once the window is on screen: watch for its exposure.
-  if (FirstIdleAttached_ && WatchedWindow_ == nullptr && windowHandle() != nullptr) {
-    WatchedWindow_ = windowHandle();
-    WatchedWindow_->installEventFilter(this);
-  }
-}
-
-bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListViewFileName->viewport() && event->type() == QEvent::Resize) {
-    ListViewFileNameResize();
-  } else if (watched == WatchedWindow_ && event->type() == QEvent::Expose &&
-             WatchedWindow_->isExposed() && FirstIdleAttached_ && !FirstIdleQueued_) {
-    FirstIdleQueued_ = true;
-    // A zero-time timer fires once every event already waiting has been handled.
-    QTimer::singleShot(0, this, [this] { Guarded([this] { FirstIdle(); }); });
-  }
-  return QMainWindow::eventFilter(watched, event);
+  TConvertSettings defaults;
+  defaults.CharsetFrom = 0;
+  defaults.CharsetTo = 0;
+  defaults.NameMode = TNameMode::AddText;
+  defaults.NamePos = 0;
+  defaults.NameText = kDefaultNameText;
+  defaults.DirText = kDefaultDirText;
+  Controls_.WriteSettings(defaults);
+  Controls_.ShowConvertPanel(false);
 }
 
 void TFormMain::FirstIdle() {
-  if (!FirstIdleAttached_) {
+  if (!FirstIdleAttached_)
     return;
-  }
+  // Detached before anything else, so that it runs once whatever its outcome.
   FirstIdleAttached_ = false;
-  if (WatchedWindow_ != nullptr) {
-    WatchedWindow_->removeEventFilter(this);
-    WatchedWindow_ = nullptr;
+  LibraryLoaded_ = Nkf.load_library(LibraryPathFor(ExePath_)) != -1;
+  if (!LibraryLoaded_) {
+    Controls_.ShowWarning(Nkf.get_error_message());
+    Controls_.Close();
   }
-  // Closed before its first idle moment: the program is ending, and a box now would be an
-  // orphan.
-  if (!isVisible()) {
-    return;
-  }
-
-  const bool loaded = Nkf.load_library(LibraryPathFor(ExePath_)) != -1;
-  if (!loaded) {
-    ShowWarning(Nkf.get_error_message());
-    close();
-  }
-  emit FirstIdleFinished(loaded);
 }
 
 void TFormMain::ResetProgress() {
   TLock lock(DisplayLock);
   PendingSteps_ = 0;  // steps from before the reset count no more
-  ProgressBar1->setValue(0);
-  ProgressBar1->setMaximum(FileNameList.Count());
+  ProgressPosition_ = 0;
+  ProgressMaximum_ = FileNameList.Count();
+  Controls_.SetProgress(ProgressPosition_, ProgressMaximum_);
 }
 
 void TFormMain::StepProgress() {
@@ -554,9 +152,11 @@ void TFormMain::StepProgress() {
 
 void TFormMain::AdvanceProgress(int steps) {
   // Stops at the maximum rather than starting over.
-  const int value = std::min(ProgressBar1->value() + steps, ProgressBar1->maximum());
-  if (value > ProgressBar1->value())
-    ProgressBar1->setValue(value);
+  const int position = std::min(ProgressPosition_ + steps, ProgressMaximum_);
+  if (position > ProgressPosition_) {
+    ProgressPosition_ = position;
+    Controls_.SetProgress(ProgressPosition_, ProgressMaximum_);
+  }
 }
 
 void TFormMain::RefreshFileList() {
@@ -574,32 +174,44 @@ bool TFormMain::DisplayThrottled() {
   // such a file. So during a run the display is brought up to date at once unless that was
   // done within the last frame, and else at the frame's end: the user sees every frame's
   // state, and the worker does not wait for drawing that no screen could show.
-  constexpr int kFrameMilliseconds = 16;
-  const bool running = JvThreadConvert != nullptr && JvThreadConvert->Count() > 0;
-  if (running && LastDisplay_.isValid() && LastDisplay_.elapsed() < kFrameMilliseconds) {
-    if (!DisplayTimer_->isActive())
-      DisplayTimer_->start(kFrameMilliseconds - static_cast<int>(LastDisplay_.elapsed()));
+  constexpr auto kFrame = std::chrono::milliseconds(16);
+  const Clock::time_point now = Now_();
+  const auto since = now - LastDisplay_;
+  if (Converting() && Displayed_ && since < kFrame) {
+    if (!FrameTimerActive_) {
+      FrameTimerActive_ = true;
+      Controls_.StartFrameTimer(static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - since).count()));
+    }
     return true;
   }
-  LastDisplay_.restart();
+  Displayed_ = true;
+  LastDisplay_ = now;
   return false;
 }
 
+void TFormMain::FrameTimerElapsed() {
+  FrameTimerActive_ = false;
+  ShowPendingDisplay();
+}
+
 void TFormMain::ShowPendingDisplay() {
-  DisplayTimer_->stop();
+  if (std::exchange(FrameTimerActive_, false))
+    Controls_.StopFrameTimer();
   if (PendingSteps_ > 0)
     AdvanceProgress(std::exchange(PendingSteps_, 0));
   if (std::exchange(ListPending_, false))
     ShowFileListNow();
-  LastDisplay_.restart();
+  Displayed_ = true;
+  LastDisplay_ = Now_();
 }
 
 void TFormMain::ShowFileListNow() {
   TLock lock(DisplayLock);
-  ListModel_->SetRowCount(FileNameList.Count());
+  Controls_.SetFileListRowCount(FileNameList.Count());
   ListViewFileNameResize();
   // At once, not at the next paint: the user-interface thread may stay busy for a while.
-  ListViewFileName->viewport()->repaint();
+  Controls_.RedrawFileListNow();
 }
 
 std::u16string TFormMain::ListViewFileNameData(int index) {
@@ -607,100 +219,20 @@ std::u16string TFormMain::ListViewFileNameData(int index) {
 }
 
 void TFormMain::ListViewFileNameResize() {
-  ListViewFileName->header()->resizeSection(0, ListViewFileName->viewport()->width() - 2);
-}
-
-void TFormMain::SetWarningPresenter(WarningPresenter presenter) {
-  ShowWarning_ = std::move(presenter);
-}
-
-void TFormMain::SetHelpOpener(HelpOpener opener) {
-  OpenHelp_ = std::move(opener);
-}
-
-void TFormMain::ShowWarning(const std::u16string& text) {
-  if (ShowWarning_) {
-    ShowWarning_(text);
-  }
-}
-
-void TFormMain::ActionHelpVersionExecute() {
-  // On the stack: the box is destroyed when it closes, and also when showing it throws.
-  TFormAboutBox box(this);
-  box.exec();
-}
-
-void TFormMain::ActionHelpHelpExecute() {
-  if (HelpFile_.empty()) {
-    ShowWarning(u"ヘルプファイルが見つかりません。");
-    return;
-  }
-  if (!OpenHelp_ || !OpenHelp_(HelpFile_)) {
-    ShowWarning(u"ヘルプファイルを開けません。");
-  }
-}
-
-}  // namespace quillora
-
-namespace quillora {
-
-void TFormMain::SetQuestionPresenter(QuestionPresenter presenter) {
-  Ask_ = presenter ? std::move(presenter)
-                   : [this](const std::u16string& text) { return ShowQuestionBox(text); };
-}
-
-TAnswer TFormMain::ShowQuestionBox(const std::u16string& text) {
-  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), Q(text),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-  switch (box.exec()) {
-    case QMessageBox::Yes:
-      return TAnswer::Yes;
-    case QMessageBox::No:
-      return TAnswer::No;
-    default:
-      return TAnswer::Cancel;
-  }
-}
-
-TAnswer TFormMain::AskToContinue(const std::u16string& text) {
-  return Ask_ ? Ask_(text) : TAnswer::Cancel;
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-  // Only files can be converted: anything else is refused before it is dropped.
-  if (!DroppedLocalPaths(event->mimeData()).empty())
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
-
-void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedLocalPaths(event->mimeData()).empty())
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
-
-void TFormMain::dropEvent(QDropEvent* event) {
-  std::vector<std::u16string> paths = DroppedLocalPaths(event->mimeData());
-  if (paths.empty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  WMDropFiles(MakeDropHandle(std::move(paths)));
+  // The one column fills the list.
+  Controls_.SetFileListColumnWidth(Controls_.FileListClientWidth() - 2);
 }
 
 bool TFormMain::IsNameTextInvalid() {
-  if (RadioButtonFileNamePos->isChecked()) {
-    if (!HoldsInvalidFileNameCharacter(EditFileNameText->text().toStdU16String()))
+  const TConvertSettings settings = Controls_.ReadSettings();
+  if (settings.NameMode == TNameMode::AddText) {
+    if (!HoldsInvalidFileNameCharacter(settings.NameText))
       return false;
-    ShowWarning(u"ファイル名に使用できない文字が含まれています。");
-  }
-  if (RadioButtonFileNameDir->isChecked()) {
-    if (!HoldsInvalidFileNameCharacter(EditFileNameDirText->text().toStdU16String()))
+    Controls_.ShowWarning(u"ファイル名に使用できない文字が含まれています。");
+  } else {
+    if (!HoldsInvalidFileNameCharacter(settings.DirText))
       return false;
-    ShowWarning(u"フォルダ名に使用できない文字が含まれています。");
+    Controls_.ShowWarning(u"フォルダ名に使用できない文字が含まれています。");
   }
   return true;
 }
@@ -709,8 +241,7 @@ void TFormMain::WMDropFiles(HDROP drop) {
   DropHandleOwner handle(drop);
   if (IsNameTextInvalid())
     return;
-  StatusBar1->showMessage(QStringLiteral("ファイルがドロップされました。"));
-  StatusBar1->repaint();
+  Controls_.SetStatusText(kDroppedText, true);
 
   std::vector<std::u16string> kept;
   const uint32_t count = DragQueryFile(drop, kDragQueryCount, nullptr, 0);
@@ -728,25 +259,24 @@ void TFormMain::WMDropFiles(HDROP drop) {
     return;
 
   FileNameList.AddFiles(kept);
+  StartRun();
+}
+
+// The list and the progress bar take in what the queue holds now, and a run starts unless one
+// is going: a run going on takes the new paths from the queue itself.
+void TFormMain::StartRun() {
   RefreshFileList();
   ResetProgress();
-  // A run going on takes the new paths from the queue itself.
   if (JvThreadConvert->Count() == 0)
     JvThreadConvert->Execute(nullptr);
 }
 
 void TFormMain::JvThreadConvertBegin(TJvThread*) {
-  ConvertSettings.CharsetFrom = RadioGroupCharsetFrom->ItemIndex();
-  ConvertSettings.CharsetTo = RadioGroupCharsetTo->ItemIndex();
-  ConvertSettings.NameMode =
-      RadioButtonFileNamePos->isChecked() ? TNameMode::AddText : TNameMode::SubFolder;
-  ConvertSettings.NamePos = ComboBoxFileNamePos->currentIndex();
-  ConvertSettings.NameText = EditFileNameText->text().toStdU16String();
-  ConvertSettings.DirText = EditFileNameDirText->text().toStdU16String();
+  ConvertSettings = Controls_.ReadSettings();
   ResetProgress();
-  CategoryPanelGroupConfig->setEnabled(false);
-  PanelConvert->show();
-  StatusBar1->showMessage(QStringLiteral("変換処理を実行します。"));
+  Controls_.EnableSettings(false);
+  Controls_.ShowConvertPanel(true);
+  Controls_.SetStatusText(kBeginText, false);
 }
 
 void TFormMain::JvThreadConvertExecute(TJvBaseThread*, void*) {
@@ -755,21 +285,21 @@ void TFormMain::JvThreadConvertExecute(TJvBaseThread*, void*) {
 
 void TFormMain::JvThreadConvertFinish(TJvBaseThread*) {
   ShowPendingDisplay();
-  PanelConvert->hide();
-  CategoryPanelGroupConfig->setEnabled(true);
-  StatusBar1->showMessage(QStringLiteral("変換しました。"));
+  Controls_.ShowConvertPanel(false);
+  Controls_.EnableSettings(true);
+  Controls_.SetStatusText(kFinishText, false);
   // Paths dropped after the run last found the queue empty, but before it ended, found a run
   // still listed and started none: they start one now, once this run has left the list. A run
   // stopped by cancel or a declined question leaves its paths for the next drop.
   if (Worker_->EndedOnEmptyQueue() && !FileNameList.IsEmpty()) {
-    QTimer::singleShot(0, this, [this] {
-      Guarded([this] {
-        if (JvThreadConvert && JvThreadConvert->Count() == 0 && !FileNameList.IsEmpty()) {
-          RefreshFileList();
-          ResetProgress();
-          JvThreadConvert->Execute(nullptr);
-        }
-      });
+    Controls_.Post([self = std::weak_ptr<TFormMain*>(Self_)] {
+      const auto alive = self.lock();
+      if (alive == nullptr)
+        return;
+      TFormMain& form = **alive;
+      if (form.JvThreadConvert && form.JvThreadConvert->Count() == 0 &&
+          !form.FileNameList.IsEmpty())
+        form.StartRun();
     });
   }
 }
@@ -780,6 +310,25 @@ void TFormMain::BtnCancelClick() {
   // The file in hand is still finished, which for a large one takes a while: the emptied
   // list shows at once that nothing else will be converted.
   ShowFileListNow();
+}
+
+void TFormMain::ActionHelpHelpExecute() {
+  if (HelpFile_.empty()) {
+    Controls_.ShowWarning(u"ヘルプファイルが見つかりません。");
+    return;
+  }
+  if (!Controls_.OpenHelp(HelpFile_))
+    Controls_.ShowWarning(u"ヘルプファイルを開けません。");
+}
+
+void TFormMain::ActionHelpVersionExecute() {
+  // Read afresh at every opening; when the resource cannot be read no box is shown and the
+  // failure goes on to the caller.
+  Controls_.ShowAboutBox(TAboutBoxTexts::OfRunningProgram(kApplicationTitle));
+}
+
+TAnswer TFormMain::AskToContinue(const std::u16string& text) {
+  return Controls_.AskQuestion(text);
 }
 
 }  // namespace quillora

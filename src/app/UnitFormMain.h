@@ -1,45 +1,24 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QMainWindow>
-
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/FormMainControls.h"
 #include "conv/Tnkf.h"
 #include "job/ConvertWorker.h"
 #include "job/TJvThread.h"
 #include "job/TThreadFileNameList.h"
 #include "platform/DropFiles.h"
 #include "platform/PathSyntax.h"
-#include "platform/Process.h"
-
-class QAction;
-class QDragEnterEvent;
-class QDragMoveEvent;
-class QDropEvent;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSplitter;
-class QStatusBar;
-class QTimer;
-class QToolBar;
-class QTreeView;
-class QWidget;
-class QWindow;
 
 namespace quillora {
 
-class TCategoryPanel;
-class TCategoryPanelGroup;
-class TFileNameListModel;
-class TRadioGroup;
+// The application's title: the window's caption, the taskbar's name and the About box's
+// product name.
+inline constexpr char16_t kApplicationTitle[] = u"Quillora";
 
 // The help file that belongs to the executable at exePath: its path with the extension of the
 // file name replaced by ".CHM", or with ".CHM" appended when the name has none.
@@ -54,29 +33,38 @@ std::u16string LibraryPathFor(std::u16string_view exePath,
 std::u16string FileNamePart(std::u16string_view path,
                             const PathSyntax& syntax = PathSyntax::Native());
 
-// The main window: the naming and code settings, the drop prompt, the conversion panel with the
-// pending files, progress and cancel, the status bar, and the Help and Version commands. It
-// owns the queue of pending files and the adapter over the conversion component.
-class SyncBridge;
-
 // True when the text holds a character that no file name may hold: the controls U+0000 to
 // U+001F and " * / : < > ? \ |. Output names stay portable, so the set is the same everywhere.
 bool HoldsInvalidFileNameCharacter(std::u16string_view text);
 
-class TFormMain : public QMainWindow, public TConvertView {
-  Q_OBJECT
-
+// What the main window does, whatever toolkit draws it: it owns the queue of pending files,
+// the adapter over the conversion component and the worker-thread component, takes dropped
+// files in, runs the conversions and answers the window's commands. It reaches its controls
+// only through TFormMainControls; the toolkit's window forwards its events to the operations
+// below. Everything here runs on the user-interface thread, except JvThreadConvertExecute.
+class TFormMain : public TConvertView {
  public:
-  // How the window shows a warning: a box with one OK button that returns when it is closed.
-  using WarningPresenter = std::function<void(const std::u16string& text)>;
-  // How the Help command hands the help file to its viewer; false when it could not.
-  using HelpOpener = std::function<bool(const std::u16string& path)>;
+  using Clock = std::chrono::steady_clock;
 
-  // exePath is where the window looks for its help file and the conversion component.
-  explicit TFormMain(QWidget* owner = nullptr, std::u16string exePath = ExecutablePath());
+  // exePath is where the window looks for its help file and the conversion component. The
+  // controls must outlive the window's behaviour: its destructor still shows a run's end.
+  TFormMain(TFormMainControls& controls, std::u16string exePath,
+            std::function<Clock::time_point()> now = &Clock::now);
   ~TFormMain() override;
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
 
   void SetDefaultSettings();
+
+  // Loads the conversion component, once, at the first idle moment with the window on screen;
+  // on failure warns with the adapter's text and closes the window.
+  void FirstIdle();
+  // Whether FirstIdle is still to run; the toolkit detaches it when the window closes before
+  // its first idle moment.
+  bool FirstIdleAttached() const { return FirstIdleAttached_; }
+  void DetachFirstIdle() { FirstIdleAttached_ = false; }
+  bool LibraryLoaded() const { return LibraryLoaded_; }
+
   void ResetProgress();
   void StepProgress() override;
   void RefreshFileList() override;
@@ -84,44 +72,47 @@ class TFormMain : public QMainWindow, public TConvertView {
   // empty when the queue has no entry there any more.
   std::u16string ListViewFileNameData(int index);
   void ListViewFileNameResize();
+  // The frame timer has run out: the display catches up with what waited for the frame's end.
+  void FrameTimerElapsed();
 
+  // The drop of files from the desktop: every dropped file that exists joins the queue and a
+  // run starts when none is going. Releases the handle on every way out.
+  void WMDropFiles(HDROP drop);
+  // True, after the warning of the chosen naming mode, when its text cannot be part of a name.
+  bool IsNameTextInvalid();
+
+  void JvThreadConvertBegin(TJvThread* Sender);
+  void JvThreadConvertExecute(TJvBaseThread* Sender, void* Params);
+  void JvThreadConvertFinish(TJvBaseThread* Sender);
+  void BtnCancelClick();
+  void ActionHelpHelpExecute();
+  void ActionHelpVersionExecute();
+
+  TAnswer AskToContinue(const std::u16string& text) override;
+
+  // For the toolkit's window and the tests: what is to be seen, never a way to change it.
   // The help file picked at start, empty when there is none.
   const std::u16string& HelpFile() const { return HelpFile_; }
+  int32_t PendingCount() { return FileNameList.Count(); }
+  std::u16string PendingAt(int32_t index) { return FileNameList.Get(index); }
+  // Whether a conversion run is listed.
+  bool Converting() const { return JvThreadConvert != nullptr && JvThreadConvert->Count() > 0; }
 
-  void SetWarningPresenter(WarningPresenter presenter);
-  void SetHelpOpener(HelpOpener opener);
-  // Shows text through the warning presenter.
-  void ShowWarning(const std::u16string& text);
+ private:
+  // During a run the display is brought up to date at most once a frame.
+  bool DisplayThrottled();
+  void AdvanceProgress(int steps);
+  void ShowPendingDisplay();
+  // Brings the file list up to the queue and redraws it at once.
+  void ShowFileListNow();
+  void StartRun();
 
-  // The components of the window, in the order of its description.
-  TCategoryPanelGroup* CategoryPanelGroupConfig;
-  TCategoryPanel* CategoryPanelCharSet;
-  TCategoryPanel* CategoryPanelFileName;
-  QRadioButton* RadioButtonFileNamePos;
-  QComboBox* ComboBoxFileNamePos;
-  QRadioButton* RadioButtonFileNameDir;
-  QWidget* PanelMain;
-  QLabel* LabelDragDrop;
-  QWidget* PanelStatus;
-  QPushButton* BtnCancel;
-  QProgressBar* ProgressBar1;
-  QLineEdit* EditFileNameText;
-  QLabel* Label2;
-  QSplitter* Splitter1;
-  QLineEdit* EditFileNameDirText;
-  QLabel* Label3;
-  QObject* ActionManager1;
-  // JvThreadConvert, the worker-thread component, joins here with the conversion run.
-  QWidget* PanelConvert;
-  QSplitter* Splitter2;
-  QAction* ActionHelpHelp;
-  QAction* ActionHelpVersion;
-  QTreeView* ListViewFileName;
-  QWidget* GridPanel1;
-  TRadioGroup* RadioGroupCharsetFrom;
-  TRadioGroup* RadioGroupCharsetTo;
-  QStatusBar* StatusBar1;
-  QToolBar* ActionToolBar1;
+  TFormMainControls& Controls_;
+  const std::u16string ExePath_;
+  const std::function<Clock::time_point()> Now_;
+  std::u16string HelpFile_;
+  bool FirstIdleAttached_ = true;
+  bool LibraryLoaded_ = false;
 
   // Declared in the order they are built; C++ releases them in reverse, which is the order
   // the window must let go of them: the adapter, then the lock, then the queue.
@@ -134,67 +125,19 @@ class TFormMain : public QMainWindow, public TConvertView {
   std::unique_ptr<TJvThread> JvThreadConvert;
   // The settings of the current run, copied from the controls when it begins.
   TConvertSettings ConvertSettings;
+  std::unique_ptr<TConvertWorker> Worker_;
 
-  // How the window asks a continue-or-stop question: Yes, No or Cancel. Empty restores the
-  // window's own confirmation box.
-  using QuestionPresenter = std::function<TAnswer(const std::u16string& text)>;
-  void SetQuestionPresenter(QuestionPresenter presenter);
-  TAnswer ShowQuestionBox(const std::u16string& text);
-  TAnswer AskToContinue(const std::u16string& text) override;
-
-  // The drop of files from the desktop: every dropped file that exists joins the queue and a
-  // run starts when none is going. Releases the handle on every way out.
-  void WMDropFiles(HDROP drop);
-  // True, after the warning of the chosen naming mode, when its text cannot be part of a name.
-  bool IsNameTextInvalid();
-
-  void JvThreadConvertBegin(TJvThread* Sender);
-  void JvThreadConvertExecute(TJvBaseThread* Sender, void* Params);
-  void JvThreadConvertFinish(TJvBaseThread* Sender);
-  void BtnCancelClick();
-
- signals:
-  // FirstIdle has run; loaded tells whether the conversion component is ready.
-  void FirstIdleFinished(bool loaded);
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void BuildForm();
-  void BuildSettingsColumn();
-  void BuildMainPanel();
-  void BuildToolBar();
-  void FirstIdle();
-  void ActionHelpHelpExecute();
-  void ActionHelpVersionExecute();
-
-  TFileNameListModel* ListModel_;
-  std::u16string ExePath_;
-  std::u16string HelpFile_;
-  bool FirstIdleAttached_ = false;
-  bool FirstIdleQueued_ = false;
-  QWindow* WatchedWindow_ = nullptr;
-  // During a run the display is brought up to date at most once a frame; these hold what
-  // waits for the frame's end.
-  bool DisplayThrottled();
-  void AdvanceProgress(int steps);
-  void ShowPendingDisplay();
-  // Brings the file list up to the queue and redraws it at once.
-  void ShowFileListNow();
-  QElapsedTimer LastDisplay_;
-  QTimer* DisplayTimer_ = nullptr;
+  // What the display shows and what waits for the frame's end.
+  int ProgressPosition_ = 0;
+  int ProgressMaximum_ = 0;
   int PendingSteps_ = 0;
   bool ListPending_ = false;
-  WarningPresenter ShowWarning_;
-  QuestionPresenter Ask_;
-  std::unique_ptr<SyncBridge> Sync_;
-  std::unique_ptr<TConvertWorker> Worker_;
-  HelpOpener OpenHelp_;
+  bool FrameTimerActive_ = false;
+  bool Displayed_ = false;
+  Clock::time_point LastDisplay_;
+  // Calls posted to the event loop hold this weakly: one that comes after the window has gone
+  // does nothing.
+  std::shared_ptr<TFormMain*> Self_ = std::make_shared<TFormMain*>(this);
 };
 
 }  // namespace quillora

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/Tkappinfo.h"
-#include "app/UnitFormAboutBox.h"
+#include "app/qt/UnitFormAboutBox.h"
 #include "platform/Exception.h"
 
 using quillora::Exception;

@@ -10,10 +10,11 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/Application.h"
-#include "app/HelpViewer.h"
-#include "app/UnitFormAboutBox.h"
 #include "app/UnitFormMain.h"
+#include "app/qt/Application.h"
+#include "app/qt/HelpViewer.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/UnitFormAboutBox.h"
 
 namespace quillora {
 namespace {
@@ -50,7 +51,7 @@ class HelpCommandsTest : public QObject {
   }
 
   void init() {
-    form_ = std::make_unique<TFormMain>(nullptr, exePath_);
+    form_ = std::make_unique<TMainWindow>(nullptr, exePath_);
     form_->SetWarningPresenter(
         [this](const std::u16string& text) { warnings_ << QString::fromStdU16String(text); });
     TApplication::Instance()->SetExceptionPresenter(
@@ -80,7 +81,7 @@ class HelpCommandsTest : public QObject {
     });
     answer.start(10);
 
-    QSignalSpy loaded(form_.get(), &TFormMain::FirstIdleFinished);
+    QSignalSpy loaded(form_.get(), &TMainWindow::FirstIdleFinished);
     form_->show();
     QVERIFY(loaded.wait(5000));
     form_->activateWindow();
@@ -123,7 +124,7 @@ class HelpCommandsTest : public QObject {
   }
 
   void helpCommandShowsOurViewer() {
-    QCOMPARE(QString::fromStdU16String(form_->HelpFile()), folder_.filePath("quillora.CHM"));
+    QCOMPARE(QString::fromStdU16String(form_->Form().HelpFile()), folder_.filePath("quillora.CHM"));
     form_->ActionHelpHelp->trigger();
     form_->ActionHelpHelp->trigger();
     const auto viewers = form_->findChildren<THelpViewer*>();
@@ -140,7 +141,7 @@ class HelpCommandsTest : public QObject {
     QVERIFY(broken.open(QIODevice::WriteOnly));
     QVERIFY(broken.write("not a help file") > 0);
     broken.close();
-    TFormMain form(nullptr, dir.filePath(QStringLiteral("quillora")).toStdU16String());
+    TMainWindow form(nullptr, dir.filePath(QStringLiteral("quillora")).toStdU16String());
     QStringList warnings;
     form.SetWarningPresenter(
         [&warnings](const std::u16string& text) { warnings << QString::fromStdU16String(text); });
@@ -152,7 +153,7 @@ class HelpCommandsTest : public QObject {
  private:
   QTemporaryDir folder_;
   std::u16string exePath_;
-  std::unique_ptr<TFormMain> form_;
+  std::unique_ptr<TMainWindow> form_;
   QStringList warnings_;
   QStringList reported_;
   std::vector<SeenBox> seen_;

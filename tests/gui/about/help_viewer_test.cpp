@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/HelpViewer.h"
+#include "app/qt/HelpViewer.h"
 #include "platform/Exception.h"
 
 using quillora::Exception;

@@ -29,10 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/CategoryPanel.h"
-#include "app/RadioGroup.h"
 #include "app/UnitFormMain.h"
+#include "app/qt/Application.h"
+#include "app/qt/CategoryPanel.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/QtText.h"
+#include "app/qt/RadioGroup.h"
 #include "conv/Tnkf.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
@@ -43,17 +45,10 @@ namespace {
 const QString kLoadableLibrary = QStringLiteral(QUILLORA_LOADABLE_NKF32);
 const QString kProbe = QStringLiteral(QUILLORA_PROBE);
 
-QString Q(const std::u16string& text) {
-  return QString::fromStdU16String(text);
-}
-std::u16string U(const QString& text) {
-  return text.toStdU16String();
-}
-
 // A window whose warnings and help requests are recorded instead of shown.
 struct Fixture {
   explicit Fixture(const QString& folder, const QString& exeName = QStringLiteral("quillora"))
-      : form(std::make_unique<TFormMain>(nullptr, U(folder + QLatin1Char('/') + exeName))) {
+      : form(std::make_unique<TMainWindow>(nullptr, U(folder + QLatin1Char('/') + exeName))) {
     form->SetWarningPresenter([this](const std::u16string& text) { warnings << Q(text); });
     form->SetHelpOpener([this](const std::u16string& path) {
       opened << Q(path);
@@ -61,15 +56,15 @@ struct Fixture {
     });
   }
 
-  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<TMainWindow> form;
   QStringList warnings;
   QStringList opened;
   bool helpOpens = true;
 };
 
 // Shows the window and waits until its first idle moment has come and gone.
-bool ShowAndPassFirstIdle(TFormMain& form) {
-  QSignalSpy done(&form, &TFormMain::FirstIdleFinished);
+bool ShowAndPassFirstIdle(TMainWindow& form) {
+  QSignalSpy done(&form, &TMainWindow::FirstIdleFinished);
   form.show();
   return done.wait(5000);
 }
@@ -79,7 +74,7 @@ bool CopyLibraryInto(const QString& folder) {
 }
 
 // The toolbar's buttons, left to right.
-QList<QToolButton*> ToolBarButtons(const TFormMain& form) {
+QList<QToolButton*> ToolBarButtons(const TMainWindow& form) {
   QList<QToolButton*> buttons;
   for (QAction* action : form.ActionToolBar1->actions()) {
     if (auto* button = qobject_cast<QToolButton*>(form.ActionToolBar1->widgetForAction(action))) {
@@ -89,7 +84,7 @@ QList<QToolButton*> ToolBarButtons(const TFormMain& form) {
   return buttons;
 }
 
-QStringList ToolBarCaptions(const TFormMain& form) {
+QStringList ToolBarCaptions(const TMainWindow& form) {
   QStringList captions;
   for (QToolButton* button : ToolBarButtons(form)) {
     captions << button->text();
@@ -124,17 +119,8 @@ class TestFormMain : public QObject {
   void loadFailureThroughTheRealMessageBox();
   void wholeProgram_data();
   void wholeProgram();
-  void helpFilePath_data();
-  void helpFilePath();
-  void libraryPath_data();
-  void libraryPath();
-  void helpFileIsPickedOnceBesideTheExecutable();
   void helpCommand();
-  void fileListRowsFollowTheQueue();
-  void fileNamePart_data();
-  void fileNamePart();
   void columnFillsTheListAfterResizeAndRefresh();
-  void progressResetsAndSteps();
   void escapePressesCancelOnlyWhileItIsShown();
   void accessibleNames();
   void tabFollowsTheRows();
@@ -144,7 +130,7 @@ class TestFormMain : public QObject {
 void TestFormMain::controlsCarryTheirNamesTextsAndStartValues() {
   QTemporaryDir dir;
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
 
   const std::pair<const char*, QObject*> members[] = {
       {"CategoryPanelGroupConfig", w.CategoryPanelGroupConfig},
@@ -250,7 +236,7 @@ void TestFormMain::layoutAtStart() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   QVERIFY(ShowAndPassFirstIdle(w));
 
   QCOMPARE(w.size(), QSize(517, 323));
@@ -307,10 +293,11 @@ void TestFormMain::layoutAtStart() {
   QVERIFY(f.warnings.isEmpty());
 }
 
+// The settings go both ways between the controls and what the window reads and writes.
 void TestFormMain::setDefaultSettingsPutsBackTheStartValues() {
   QTemporaryDir dir;
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   w.RadioGroupCharsetFrom->SetItemIndex(4);
   w.RadioGroupCharsetTo->SetItemIndex(3);
   w.RadioButtonFileNameDir->setChecked(true);
@@ -319,8 +306,15 @@ void TestFormMain::setDefaultSettingsPutsBackTheStartValues() {
   w.EditFileNameDirText->setText(QStringLiteral("y"));
   w.PanelConvert->show();
   QVERIFY(!w.RadioButtonFileNamePos->isChecked());  // one group: exactly one is chosen
+  const TConvertSettings read = w.ReadSettings();
+  QCOMPARE(read.CharsetFrom, 4);
+  QCOMPARE(read.CharsetTo, 3);
+  QVERIFY(read.NameMode == TNameMode::SubFolder);
+  QCOMPARE(read.NamePos, 1);
+  QCOMPARE(Q(read.NameText), QStringLiteral("x"));
+  QCOMPARE(Q(read.DirText), QStringLiteral("y"));
 
-  w.SetDefaultSettings();
+  w.Form().SetDefaultSettings();
   QCOMPARE(w.RadioGroupCharsetFrom->ItemIndex(), 0);
   QCOMPARE(w.RadioGroupCharsetTo->ItemIndex(), 0);
   QVERIFY(w.RadioButtonFileNamePos->isChecked());
@@ -329,13 +323,14 @@ void TestFormMain::setDefaultSettingsPutsBackTheStartValues() {
   QCOMPARE(w.EditFileNameText->text(), QStringLiteral("s-"));
   QCOMPARE(w.EditFileNameDirText->text(), QStringLiteral("変換済み"));
   QVERIFY(w.PanelConvert->isHidden());
+  QVERIFY(w.ReadSettings().NameMode == TNameMode::AddText);
 }
 
 void TestFormMain::categoryPanelCollapsesToItsHeader() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   QVERIFY(ShowAndPassFirstIdle(w));
   TCategoryPanel* panel = w.CategoryPanelFileName;
   QSignalSpy changed(panel, &TCategoryPanel::ExpandedChanged);
@@ -359,7 +354,7 @@ void TestFormMain::categoryPanelCollapsesToItsHeader() {
 void TestFormMain::firstIdleWaitsForTheWindowOnScreen() {
   QTemporaryDir dir;
   Fixture f(dir.path());
-  QSignalSpy done(f.form.get(), &TFormMain::FirstIdleFinished);
+  QSignalSpy done(f.form.get(), &TMainWindow::FirstIdleFinished);
   QTest::qWait(100);
   QCOMPARE(done.count(), 0);
   QVERIFY(f.warnings.isEmpty());
@@ -368,7 +363,7 @@ void TestFormMain::firstIdleWaitsForTheWindowOnScreen() {
 
   // A window closed before its first idle moment loads nothing and shows nothing.
   Fixture closed(dir.path());
-  QSignalSpy closedDone(closed.form.get(), &TFormMain::FirstIdleFinished);
+  QSignalSpy closedDone(closed.form.get(), &TMainWindow::FirstIdleFinished);
   closed.form->show();
   closed.form->close();
   QTest::qWait(100);
@@ -379,7 +374,7 @@ void TestFormMain::firstIdleWaitsForTheWindowOnScreen() {
 void TestFormMain::loadFailureWarnsOnceAndCloses() {
   QTemporaryDir dir;  // no nkf32.dll in it
   Fixture f(dir.path());
-  QSignalSpy done(f.form.get(), &TFormMain::FirstIdleFinished);
+  QSignalSpy done(f.form.get(), &TMainWindow::FirstIdleFinished);
   QVERIFY(ShowAndPassFirstIdle(*f.form));
   QCOMPARE(f.warnings, QStringList{QStringLiteral("NKF32.DLLが見つかりません。")});
   QCOMPARE(done.count(), 1);
@@ -398,7 +393,7 @@ void TestFormMain::loadSuccessShowsNothing() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  QSignalSpy done(f.form.get(), &TFormMain::FirstIdleFinished);
+  QSignalSpy done(f.form.get(), &TMainWindow::FirstIdleFinished);
   QVERIFY(ShowAndPassFirstIdle(*f.form));
   QCOMPARE(done.at(0).at(0).toBool(), true);
   QVERIFY(f.warnings.isEmpty());
@@ -411,7 +406,7 @@ void TestFormMain::loadSuccessShowsNothing() {
 
 void TestFormMain::loadFailureThroughTheRealMessageBox() {
   QTemporaryDir dir;
-  auto form = std::make_unique<TFormMain>(nullptr, U(dir.path() + QStringLiteral("/quillora")));
+  auto form = std::make_unique<TMainWindow>(nullptr, U(dir.path() + QStringLiteral("/quillora")));
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
@@ -494,123 +489,9 @@ void TestFormMain::wholeProgram() {
   QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
-static const PathSyntax& SyntaxNamed(const QString& name) {
-  return name == QStringLiteral("windows") ? PathSyntax::Windows() : PathSyntax::Posix();
-}
-
-void TestFormMain::helpFilePath_data() {
-  QTest::addColumn<QString>("syntax");
-  QTest::addColumn<QString>("exe");
-  QTest::addColumn<QString>("help");
-  QTest::newRow("no extension: appended") << "posix"
-                                          << "/opt/q/quillora"
-                                          << "/opt/q/quillora.CHM";
-  QTest::newRow("extension replaced") << "posix"
-                                      << "/opt/q/quillora.exe"
-                                      << "/opt/q/quillora.CHM";
-  QTest::newRow("only the last extension") << "posix"
-                                           << "/opt/q/quillora.tar.gz"
-                                           << "/opt/q/quillora.tar.CHM";
-  QTest::newRow("lower-case extension") << "posix"
-                                        << "/opt/q/quillora.chm"
-                                        << "/opt/q/quillora.CHM";
-  QTest::newRow("a dot in a folder is no extension") << "posix"
-                                                     << "/opt/q.d/quillora"
-                                                     << "/opt/q.d/quillora.CHM";
-  QTest::newRow("trailing dot") << "posix"
-                                << "/opt/q/quillora."
-                                << "/opt/q/quillora.CHM";
-  QTest::newRow("windows") << "windows"
-                           << "C:\\Program Files\\Q\\Quillora.exe"
-                           << "C:\\Program Files\\Q\\Quillora.CHM";
-  QTest::newRow("windows, a dot in a folder") << "windows"
-                                              << "C:\\q.d\\Quillora"
-                                              << "C:\\q.d\\Quillora.CHM";
-}
-
-void TestFormMain::helpFilePath() {
-  QFETCH(QString, syntax);
-  QFETCH(QString, exe);
-  QFETCH(QString, help);
-  QCOMPARE(Q(HelpFilePathFor(U(exe), SyntaxNamed(syntax))), help);
-}
-
-void TestFormMain::libraryPath_data() {
-  QTest::addColumn<QString>("syntax");
-  QTest::addColumn<QString>("exe");
-  QTest::addColumn<QString>("library");
-  QTest::newRow("in a folder") << "posix"
-                               << "/opt/q/quillora"
-                               << "/opt/q/nkf32.dll";
-  QTest::newRow("in the root: one delimiter") << "posix"
-                                              << "/quillora"
-                                              << "/nkf32.dll";
-  QTest::newRow("a bare name is never searched for") << "posix"
-                                                     << "quillora"
-                                                     << "./nkf32.dll";
-  QTest::newRow("windows") << "windows"
-                           << "C:\\Q\\Quillora.exe"
-                           << "C:\\Q\\nkf32.dll";
-  QTest::newRow("windows, a drive's root") << "windows"
-                                           << "C:\\Quillora.exe"
-                                           << "C:\\nkf32.dll";
-}
-
-void TestFormMain::libraryPath() {
-  QFETCH(QString, syntax);
-  QFETCH(QString, exe);
-  QFETCH(QString, library);
-  QCOMPARE(Q(LibraryPathFor(U(exe), SyntaxNamed(syntax))), library);
-}
-
-void TestFormMain::helpFileIsPickedOnceBesideTheExecutable() {
-  struct Case {
-    const char* name;
-    std::function<bool(const QString& folder)> make;
-    bool found;
-  };
-  const auto writeFile = [](const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("help") == 4;
-  };
-  const Case cases[] = {
-      {"none", [](const QString&) { return true; }, false},
-      {"upper-case .CHM", [&](const QString& d) { return writeFile(d + "/quillora.CHM"); }, true},
-      {"only lower-case .chm", [&](const QString& d) { return writeFile(d + "/quillora.chm"); },
-       false},
-      {"a folder of that name", [](const QString& d) { return QDir().mkpath(d + "/quillora.CHM"); },
-       false},
-      {"a link to a file",
-       [&](const QString& d) {
-         return writeFile(d + "/real.CHM") && QFile::link(d + "/real.CHM", d + "/quillora.CHM");
-       },
-       true},
-      {"a dangling link",
-       [](const QString& d) { return QFile::link(d + "/gone.CHM", d + "/quillora.CHM"); }, false},
-  };
-  for (const Case& c : cases) {
-    QTemporaryDir dir;
-    QVERIFY2(c.make(dir.path()), c.name);
-    Fixture f(dir.path());
-    const QString expected = c.found ? dir.path() + QStringLiteral("/quillora.CHM") : QString();
-    QVERIFY2(Q(f.form->HelpFile()) == expected, c.name);
-  }
-
-  // The test is made once, at start: a help file that appears later is not picked up.
-  QTemporaryDir dir;
-  Fixture f(dir.path());
-  QVERIFY(writeFile(dir.path() + QStringLiteral("/quillora.CHM")));
-  QVERIFY(f.form->HelpFile().empty());
-}
-
+// The action and its button reach the help viewer with the help file (which file, and what
+// happens without one, is the window's behaviour, tested without a display).
 void TestFormMain::helpCommand() {
-  {
-    QTemporaryDir dir;
-    Fixture f(dir.path());
-    f.form->ActionHelpHelp->trigger();
-    QCOMPARE(f.warnings, QStringList{QStringLiteral("ヘルプファイルが見つかりません。")});
-    QVERIFY(f.opened.isEmpty());
-  }
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   const QString help = dir.path() + QStringLiteral("/quillora.CHM");
@@ -631,92 +512,17 @@ void TestFormMain::helpCommand() {
   QTRY_COMPARE(f.opened.size(), 2);
   QVERIFY(f.warnings.isEmpty());
 
+  // The window's warning, when the viewer cannot show the file, goes through the same seam.
   f.helpOpens = false;
   f.form->ActionHelpHelp->trigger();
   QCOMPARE(f.warnings, QStringList{QStringLiteral("ヘルプファイルを開けません。")});
-}
-
-void TestFormMain::fileListRowsFollowTheQueue() {
-  QTemporaryDir dir;
-  Fixture f(dir.path());
-  TFormMain& w = *f.form;
-  QAbstractItemModel* list = w.ListViewFileName->model();
-  QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  const auto row = [list](int r) { return list->data(list->index(r, 0)).toString(); };
-
-  w.RefreshFileList();
-  QCOMPARE(list->rowCount(), 0);
-
-  w.FileNameList.AddFiles({u"/in/a.txt", u"/in/sub dir/b c.txt", u"/in/\u5909\u63db.txt"});
-  QCOMPARE(list->rowCount(), 0);  // the list learns of the queue only when refreshed
-  w.RefreshFileList();
-  QCOMPARE(list->rowCount(), 3);
-  QCOMPARE(row(0), QStringLiteral("a.txt"));
-  QCOMPARE(row(1), QStringLiteral("b c.txt"));
-  QCOMPARE(row(2), QStringLiteral("変換.txt"));
-  QVERIFY(!(list->flags(list->index(0, 0)) & Qt::ItemIsEditable));
-
-  // The worker has taken two since the last refresh: rows past the queue's end draw empty.
-  w.FileNameList.PopFront();
-  w.FileNameList.PopFront();
-  QCOMPARE(list->rowCount(), 3);
-  QCOMPARE(row(0), QStringLiteral("変換.txt"));
-  QCOMPARE(row(1), QString());
-  QCOMPARE(row(2), QString());
-
-  w.RefreshFileList();
-  QCOMPARE(list->rowCount(), 1);
-  w.FileNameList.Clear();
-  w.RefreshFileList();
-  QCOMPARE(list->rowCount(), 0);
-}
-
-void TestFormMain::fileNamePart_data() {
-  QTest::addColumn<QString>("syntax");
-  QTest::addColumn<QString>("path");
-  QTest::addColumn<QString>("name");
-  QTest::newRow("last component") << "posix"
-                                  << "/in/a.txt"
-                                  << "a.txt";
-  QTest::newRow("no delimiter") << "posix"
-                                << "a.txt"
-                                << "a.txt";
-  QTest::newRow("folder path") << "posix"
-                               << "/in/sub/"
-                               << "";
-  QTest::newRow("empty") << "posix"
-                         << ""
-                         << "";
-  // On Linux "\" and ":" are characters of a name.
-  QTest::newRow("backslash in a name") << "posix"
-                                       << "/in/a\\b.txt"
-                                       << "a\\b.txt";
-  QTest::newRow("colon in a name") << "posix"
-                                   << "/in/c:d.txt"
-                                   << "c:d.txt";
-  QTest::newRow("windows") << "windows"
-                           << "C:\\in\\a.txt"
-                           << "a.txt";
-  QTest::newRow("windows, slash") << "windows"
-                                  << "C:\\in/b.txt"
-                                  << "b.txt";
-  QTest::newRow("windows, drive-relative") << "windows"
-                                           << "C:c.txt"
-                                           << "c.txt";
-}
-
-void TestFormMain::fileNamePart() {
-  QFETCH(QString, syntax);
-  QFETCH(QString, path);
-  QFETCH(QString, name);
-  QCOMPARE(Q(FileNamePart(U(path), SyntaxNamed(syntax))), name);
 }
 
 void TestFormMain::columnFillsTheListAfterResizeAndRefresh() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   QTreeView* list = w.ListViewFileName;
   QVERIFY(ShowAndPassFirstIdle(w));
   w.PanelConvert->show();
@@ -734,49 +540,18 @@ void TestFormMain::columnFillsTheListAfterResizeAndRefresh() {
 
   // Enough rows for a vertical scroll bar: the column shrinks with the client area.
   const int before = list->viewport()->width();
-  std::vector<std::u16string> paths;
-  for (int i = 0; i < 200; ++i) {
-    paths.push_back(u"/in/" + FromUtf8(std::to_string(i)) + u".txt");
-  }
-  w.FileNameList.AddFiles(paths);
-  w.RefreshFileList();
+  w.SetFileListRowCount(200);
   QTRY_VERIFY(list->verticalScrollBar()->isVisible());
   QTRY_VERIFY(list->viewport()->width() < before);
   QVERIFY(fills());
   QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
-void TestFormMain::progressResetsAndSteps() {
-  QTemporaryDir dir;
-  Fixture f(dir.path());
-  TFormMain& w = *f.form;
-  w.ResetProgress();
-  QCOMPARE(w.ProgressBar1->value(), 0);
-  QCOMPARE(w.ProgressBar1->maximum(), 0);
-
-  w.FileNameList.AddFiles({u"/a", u"/b", u"/c"});
-  w.ResetProgress();
-  QCOMPARE(w.ProgressBar1->value(), 0);
-  QCOMPARE(w.ProgressBar1->maximum(), 3);
-  for (int i = 0; i < 4; ++i) {
-    w.StepProgress();
-  }
-  QCOMPARE(w.ProgressBar1->value(), 3);  // held at the maximum
-
-  // More files join a run: the bar starts again over the new count.
-  w.FileNameList.AddFiles({u"/d", u"/e"});
-  w.ResetProgress();
-  QCOMPARE(w.ProgressBar1->value(), 0);
-  QCOMPARE(w.ProgressBar1->maximum(), 5);
-  w.StepProgress();
-  QCOMPARE(w.ProgressBar1->value(), 1);
-}
-
 void TestFormMain::escapePressesCancelOnlyWhileItIsShown() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   QSignalSpy clicked(w.BtnCancel, &QPushButton::clicked);
   QVERIFY(ShowAndPassFirstIdle(w));
   w.activateWindow();
@@ -795,7 +570,7 @@ void TestFormMain::escapePressesCancelOnlyWhileItIsShown() {
 void TestFormMain::accessibleNames() {
   QTemporaryDir dir;
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   const std::pair<QWidget*, QString> named[] = {
       {w.EditFileNameText, QStringLiteral("ファイル名に付ける文字")},
       {w.EditFileNameDirText, QStringLiteral("フォルダ名")},
@@ -831,7 +606,7 @@ void TestFormMain::tabFollowsTheRows() {
   QTemporaryDir dir;
   QVERIFY(CopyLibraryInto(dir.path()));
   Fixture f(dir.path());
-  TFormMain& w = *f.form;
+  TMainWindow& w = *f.form;
   QVERIFY(ShowAndPassFirstIdle(w));
   w.PanelConvert->show();
   w.activateWindow();

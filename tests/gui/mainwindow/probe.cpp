@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Application.h"
 #include "app/UnitFormMain.h"
+#include "app/qt/Application.h"
+#include "app/qt/MainWindow.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   // "--fail-at-start": start-up itself throws, once the answering timer runs.
   const bool failAtStart = argc > 1 && std::strcmp(argv[1], "--fail-at-start") == 0;
   return quillora::RunApplication(
-      argc, argv, [failAtStart](quillora::TApplication& application, quillora::TFormMain& form) {
+      argc, argv, [failAtStart](quillora::TApplication& application, quillora::TMainWindow& form) {
         auto* answer = new QTimer(&application);
         QObject::connect(answer, &QTimer::timeout, [] {
           auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         if (failAtStart) {
           throw quillora::Exception(u"起動できませんでした。");
         }
-        QObject::connect(&form, &quillora::TFormMain::FirstIdleFinished, &form,
+        QObject::connect(&form, &quillora::TMainWindow::FirstIdleFinished, &form,
                          [&form](bool loaded) {
                            Print(QStringLiteral("first idle loaded=%1").arg(loaded ? 1 : 0));
                            if (loaded) {

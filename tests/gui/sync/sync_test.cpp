@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/SyncBridge.h"
+#include "app/qt/SyncBridge.h"
 #include "job/TJvThread.h"
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"

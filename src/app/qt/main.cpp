@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "app/qt/Application.h"
 
 int main(int argc, char** argv) {
   return quillora::RunApplication(argc, argv);

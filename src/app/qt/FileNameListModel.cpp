@@ -1,4 +1,4 @@
-#include "app/FileNameListModel.h"
+#include "app/qt/FileNameListModel.h"
 
 #include <utility>
 

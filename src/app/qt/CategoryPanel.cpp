@@ -1,4 +1,4 @@
-#include "app/CategoryPanel.h"
+#include "app/qt/CategoryPanel.h"
 
 #include <QFrame>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "app/SyncBridge.h"
+#include "app/qt/SyncBridge.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/qt/QtText.h"
 #include "job/TJvThread.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
@@ -17,10 +18,6 @@ namespace {
 QEvent::Type ServeEventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
-}
-
-QString ToQString(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ bool SyncBridge::event(QEvent* event) {
 void ShowThreadExceptionBox(const Exception& e) {
   const std::u16string text =
       FormatMessage(u"例外 %s が発生しました。\n%s", {ExceptionTypeName(e), e.Message()});
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), ToQString(text),
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Q(text),
                   QMessageBox::Ok);
   box.setObjectName(QStringLiteral("ThreadExceptionBox"));
   box.setWindowModality(Qt::ApplicationModal);

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "app/qt/Application.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/UnitFormMain.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/QtText.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -27,9 +29,8 @@ std::u16string MessageOf(std::exception_ptr error) {
 }
 
 void ShowInBox(const std::u16string& message) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                  QString::fromStdU16String(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), Q(message),
+                  QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 
@@ -102,9 +103,9 @@ int RunApplication(int argc, char** argv, const StartHook& hook) {
   try {
     // The main window is a top-level window of its own and so owns its taskbar entry; the
     // title names the program in the taskbar and in message boxes.
-    QApplication::setApplicationName(QStringLiteral("Quillora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
-    TFormMain form;
+    QApplication::setApplicationName(Q(kApplicationTitle));
+    QApplication::setApplicationDisplayName(Q(kApplicationTitle));
+    TMainWindow form;
     form.show();
     if (hook) {
       hook(*application, form);

@@ -1,4 +1,4 @@
-#include "app/HelpViewer.h"
+#include "app/qt/HelpViewer.h"
 
 #include <chm_lib.h>
 
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/AppIcon.h"
+#include "app/qt/AppIcon.h"
 #include "platform/Exception.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "app/RadioGroup.h"
+#include "app/qt/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

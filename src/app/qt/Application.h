@@ -9,7 +9,7 @@
 
 namespace quillora {
 
-class TFormMain;
+class TMainWindow;
 
 // The application object. Whatever an event handler throws ends here instead of ending the
 // program: the message is shown and the event loop goes on.
@@ -57,7 +57,7 @@ void Guarded(Fn&& fn) noexcept {
 
 // What a caller of RunApplication may do once the main window exists and before the event loop
 // runs (a probe of the whole program does its checks from here).
-using StartHook = std::function<void(TApplication& application, TFormMain& form)>;
+using StartHook = std::function<void(TApplication& application, TMainWindow& form)>;
 
 // The program entry: the application object, its title, the main window, the event loop.
 // Always returns 0; exceptions that escape start-up are shown first.
