@@ -53,7 +53,11 @@ wine_prefix() {
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if ! wineboot -i >build-windows/wineboot.log 2>&1; then
+      cat build-windows/wineboot.log
+      exit 1
+    fi
     wineserver -w
   fi
 }
