@@ -2,9 +2,9 @@
 # Quillora's one entry point for building.
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
-# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, fuzz,
-# windows (cross-built with mingw-w64 into build-windows/bin) and windows-test (its tests
-# under Wine).
+# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, portable-codec,
+# fuzz, windows-test (the Windows build's tests under Wine). By hand: sse2-codec, coverage,
+# windows (cross-built with mingw-w64 into build-windows/bin).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -93,9 +93,10 @@ case "$cmd" in
     run_ctest build
     ;;
   sanitize)
+    # The whole tree: the Qt tests too (offscreen), and the installed program under Xvfb.
     install_missing
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
-      -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+      -DQUILLORA_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_ctest build-asan
     ;;
@@ -110,6 +111,29 @@ case "$cmd" in
     configure_build build-uchar -DQUILLORA_UNSIGNED_CHAR=ON -DQUILLORA_GUI=OFF \
       -DQUILLORA_BENCH=OFF
     run_ctest build-uchar -L codec
+    ;;
+  portable-codec | sse2-codec)
+    # The component without its vector paths (portable) or with SSE2 alone, under the codec
+    # tests: the loops that processors without them run.
+    install_missing
+    if [ "$cmd" = portable-codec ]; then
+      dir=build-portable option=-DQUILLORA_PORTABLE_CODEC=ON
+    else
+      dir=build-sse2 option=-DQUILLORA_CODEC_NO_AVX2=ON
+    fi
+    configure_build "$dir" "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+    run_ctest "$dir" -L codec
+    ;;
+  coverage)
+    # Which lines of the component the codec tests run, in one build that has the vector paths
+    # and, through the copies the hand-over test links, the portable ones (gcov, build-cov/).
+    install_missing
+    configure_build build-cov -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
+      -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage
+    find build-cov -name '*.gcda' -delete
+    run_ctest build-cov -L codec
+    /usr/bin/python3 tools/coverage.py build-cov nkf32/src/convert.cpp nkf32/src/ascii.cpp \
+      nkf32/src/detect.cpp nkf32/src/text.cpp nkf32/src/nkf32.cpp
     ;;
   fuzz)
     install_missing
@@ -161,7 +185,7 @@ case "$cmd" in
     run_ctest build-windows
     ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]|windows|windows-test" >&2
+    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]|windows|windows-test" >&2
     exit 2
     ;;
 esac

@@ -16,10 +16,10 @@
 
 #include "app/RecordingControls.h"
 #include "app/UnitFormMain.h"
-#include "paths/temp_dir.h"
 #include "platform/DropFiles.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 #include "thread/ThreadTestSupport.h"
 
 namespace quillora {

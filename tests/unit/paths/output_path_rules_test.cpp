@@ -8,7 +8,7 @@
 #include "job/OutputPathRules.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
-#include "temp_dir.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {

@@ -4,7 +4,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {
@@ -62,29 +62,12 @@ std::u16string LibPath(const std::string& name) {
 
 // The stand-in component converts input under options into "[" options "]" followed by every
 // input byte, and logs every call; the test holds it too, to read the log.
-class ConvertFileBytesTest : public ::testing::Test {
+class ConvertFileBytesTest : public TempDirTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    // No mkdtemp here: random names are tried until one is new.
-    std::random_device random;
-    for (int attempt = 0;; ++attempt) {
-      ASSERT_LT(attempt, 100);
-      root_ = std::filesystem::temp_directory_path() / ("quillora-" + std::to_string(random()));
-      if (std::filesystem::create_directory(root_))
-        break;
-    }
-#else
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-#endif
-  }
   void TearDown() override {
     if (fake_ != nullptr)
       FreeDynamicLibrary(fake_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    TempDirTest::TearDown();
   }
   void Load(const std::string& name) {
     fake_ = LoadDynamicLibrary(LibPath(name));
@@ -93,15 +76,12 @@ class ConvertFileBytesTest : public ::testing::Test {
     reinterpret_cast<void (*)()>(FindLibraryFunction(fake_, "FakeNkfReset"))();
     ASSERT_EQ(nkf_.load_library(LibPath(name)), 0);
   }
-  std::string Log() const {
-    return log_();
-  }
+  std::string Log() const { return log_(); }
   std::u16string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
     return FromUtf8((root_ / name).string());
   }
 
-  std::filesystem::path root_;
   LibraryHandle fake_ = nullptr;
   const char* (*log_)() = nullptr;
   TNkf nkf_;
