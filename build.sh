@@ -2,9 +2,11 @@
 # Quillora's one entry point for building.
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
-# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, fuzz,
-# windows (cross-built with mingw-w64 into build-windows/bin, with the setup program),
-# windows-test (its tests under Wine) and windows-gui-test (the program itself under Wine).
+# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, portable-codec,
+# fuzz, windows-test (the Windows build's tests under Wine), windows-gui-test (the Windows
+# program itself under Wine, with its setup program). By hand: sse2-codec, coverage,
+# windows (cross-built with mingw-w64 into build-windows/bin, the setup program and a zip
+# into build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,9 +21,10 @@ PACKAGES=(
 )
 
 # What the Windows build adds: the mingw-w64 cross compiler (posix threads), Wine to run its tests,
-# GoogleTest's sources, the help compiler. Installed only by the windows modes.
+# GoogleTest's sources, the help compiler, and the native compiler for the Linux build of the
+# component that the Windows one is compared with. Installed only by the windows modes.
 WINDOWS_PACKAGES=(
-  cmake ninja-build python3 fp-utils googletest
+  cmake ninja-build python3 fp-utils googletest g++
   g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
@@ -58,7 +61,11 @@ wine_prefix() {
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if ! wineboot -i >build-windows/wineboot.log 2>&1; then
+      cat build-windows/wineboot.log
+      exit 1
+    fi
     wineserver -w
   fi
 }
@@ -94,9 +101,10 @@ case "$cmd" in
     run_ctest build
     ;;
   sanitize)
+    # The whole tree: the Qt tests too (offscreen), and the installed program under Xvfb.
     install_missing
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
-      -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+      -DQUILLORA_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_ctest build-asan
     ;;
@@ -111,6 +119,29 @@ case "$cmd" in
     configure_build build-uchar -DQUILLORA_UNSIGNED_CHAR=ON -DQUILLORA_GUI=OFF \
       -DQUILLORA_BENCH=OFF
     run_ctest build-uchar -L codec
+    ;;
+  portable-codec | sse2-codec)
+    # The component without its vector paths (portable) or with SSE2 alone, under the codec
+    # tests: the loops that processors without them run.
+    install_missing
+    if [ "$cmd" = portable-codec ]; then
+      dir=build-portable option=-DQUILLORA_PORTABLE_CODEC=ON
+    else
+      dir=build-sse2 option=-DQUILLORA_CODEC_NO_AVX2=ON
+    fi
+    configure_build "$dir" "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+    run_ctest "$dir" -L codec
+    ;;
+  coverage)
+    # Which lines of the component the codec tests run, in one build that has the vector paths
+    # and, through the copies the hand-over test links, the portable ones (gcov, build-cov/).
+    install_missing
+    configure_build build-cov -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
+      -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage
+    find build-cov -name '*.gcda' -delete
+    run_ctest build-cov -L codec
+    /usr/bin/python3 tools/coverage.py build-cov nkf32/src/convert.cpp nkf32/src/ascii.cpp \
+      nkf32/src/detect.cpp nkf32/src/text.cpp nkf32/src/nkf32.cpp
     ;;
   fuzz)
     install_missing
@@ -159,11 +190,16 @@ case "$cmd" in
     # One Wine server for the whole run instead of one per test; stopped however the run ends.
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
-    configure_windows -DBUILD_TESTING=ON
+    # The component built for Linux too, so that the tests can compare the two builds' answers.
+    cmake -S . -B build-windows/host -G Ninja -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
+      -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-windows/host -j "$JOBS" --target nkf32_digest
+    configure_windows -DBUILD_TESTING=ON \
+      -DQUILLORA_HOST_DIGEST="$PWD/build-windows/host/bin/nkf32_digest"
     run_ctest build-windows
     ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
+    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
     exit 2
     ;;
 esac

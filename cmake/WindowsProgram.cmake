@@ -19,3 +19,19 @@ add_custom_command(
   COMMENT "Compiling the help file"
   VERBATIM)
 add_custom_target(quillora_windows_help ALL DEPENDS ${QUILLORA_WINDOWS_HELP_FILE})
+
+# The program's icon for its Windows resources, made from the same images as on Linux:
+# QUILLORA_WINDOWS_ICON names it, for quillora_version_resource(... ICON ...).
+set(QUILLORA_WINDOWS_ICON ${CMAKE_BINARY_DIR}/resources/quillora.ico)
+set(icon_images)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND icon_images ${PROJECT_SOURCE_DIR}/resources/icons/quillora-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${QUILLORA_WINDOWS_ICON}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/icons/make-ico.py
+          ${QUILLORA_WINDOWS_ICON} ${icon_images}
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/make-ico.py ${icon_images}
+  COMMENT "Writing the Windows icon"
+  VERBATIM)
+add_custom_target(quillora_windows_icon DEPENDS ${QUILLORA_WINDOWS_ICON})

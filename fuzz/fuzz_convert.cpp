@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert.h"
 #include "detect.h"
 #include "nkf32.h"
 
@@ -276,22 +277,6 @@ bool ValidJis(std::string_view s, size_t* where) {
   return state == kAscii;
 }
 
-// The letter naming a detected code; none for UTF-16, which has no letter.
-char InputLetter(nkf::Code code) {
-  switch (code) {
-    case nkf::Code::kShiftJis:
-      return 'S';
-    case nkf::Code::kJis:
-      return 'J';
-    case nkf::Code::kEucJp:
-      return 'E';
-    case nkf::Code::kUtf8:
-      return 'W';
-    default:
-      return '\0';
-  }
-}
-
 // Bytes that mean something to the JIS decoder even though they are ASCII.
 bool IsJisControl(unsigned char c) {
   return c == 0x1B || c == 0x0E || c == 0x0F;
@@ -347,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (o.input == '\0') {
     const char letter =
-        InputLetter(nkf::DetectCode(reinterpret_cast<const unsigned char*>(in.get()), n));
+        nkf::InputLetter(nkf::DetectCode(reinterpret_cast<const unsigned char*>(in.get()), n));
     if (letter != '\0' && Convert(MakeOptions(letter, o.output), in.get(), n) != out) {
       Fail(o, "detecting and naming the detected code gave different outputs", out.size());
     }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "detect.h"
 #include "detect_report.h"
 #include "nkf32.h"
@@ -108,17 +109,10 @@ std::string ConvertToUtf8(const char* options, const std::string& in) {
   return out;
 }
 
-const char* InputLetter(nkf::Code code) {
-  switch (code) {
-    case nkf::Code::kShiftJis:
-      return "Sw";
-    case nkf::Code::kJis:
-      return "Jw";
-    case nkf::Code::kEucJp:
-      return "Ew";
-    default:
-      return "Ww";
-  }
+// Options that name the detected code as the input; UTF-16 is read as UTF-8.
+std::string NamedOptions(nkf::Code code) {
+  const char letter = nkf::InputLetter(code);
+  return std::string(1, letter != '\0' ? letter : 'W') + "w";
 }
 
 struct Peer {
@@ -315,8 +309,10 @@ int main(int argc, char** argv) {
         const std::optional<nkf::Code> c = CodeOfName(peers[p].answers[i]);
         t.right += c && *c == kTrueCode[s.code];
         // Ours converts with detection inside the component, as the program asks for it.
-        const char* options = p == 0 ? "w" : (c ? InputLetter(*c) : nullptr);
-        t.round_trip += options != nullptr && ConvertToUtf8(options, s.bytes) == s.text;
+        const std::optional<std::string> options =
+            p == 0 ? std::optional<std::string>("w")
+                   : (c ? std::optional<std::string>(NamedOptions(*c)) : std::nullopt);
+        t.round_trip += options && ConvertToUtf8(options->c_str(), s.bytes) == s.text;
       }
     }
 

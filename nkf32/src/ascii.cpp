@@ -1,14 +1,14 @@
 #include "ascii.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "simd.h"
+#if defined(NKF_AVX2)
 #include <immintrin.h>
-#define NKF_HAVE_AVX2_PATH 1
 #endif
 
 namespace nkf {
 namespace {
 
-#if NKF_HAVE_AVX2_PATH
+#if defined(NKF_AVX2)
 __attribute__((target("avx2"))) std::size_t CopyAvx2(const unsigned char* p, std::size_t n,
                                                      unsigned char* o) {
   const __m256i from = _mm256_set1_epi8(0x0E);
@@ -40,7 +40,7 @@ std::size_t CopyNothing(const unsigned char*, std::size_t, unsigned char*) {
 using Copy = std::size_t (*)(const unsigned char*, std::size_t, unsigned char*);
 
 Copy Choose() {
-#if NKF_HAVE_AVX2_PATH
+#if defined(NKF_AVX2)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) {
     return CopyAvx2;
@@ -50,6 +50,20 @@ Copy Choose() {
 }
 
 }  // namespace
+
+unsigned ActiveSimdPaths() {
+  unsigned paths = kSimdNone;
+#if defined(NKF_SSE2)
+  paths |= kSimdSse2;
+#endif
+#if defined(NKF_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) {
+    paths |= kSimdAvx2;
+  }
+#endif
+  return paths;
+}
 
 std::size_t CopyJisAsciiBlocks(const unsigned char* p, std::size_t n, unsigned char* o) {
   static const Copy copy = Choose();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
+
+#include "simd.h"
+#if defined(NKF_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -17,7 +19,7 @@
 namespace nkf {
 namespace {
 
-#if defined(__SSE2__)
+#if defined(NKF_SSE2)
 // 32 bytes of 0xFF, then 32 of 0: from kRunMask + 32 - n, the first n bytes are set.
 alignas(64) constexpr unsigned char kRunMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -29,7 +31,7 @@ alignas(64) constexpr unsigned char kRunMask[64] = {
 // ever written, so limit may be set by the room at o.
 template <bool kShiftsLeaveAscii>
 unsigned char* CopyAsciiRun(const unsigned char*& p, const unsigned char* limit, unsigned char* o) {
-#if defined(__SSE2__)
+#if defined(NKF_SSE2)
   [[maybe_unused]] bool long_run = false;
   // Thirty-two bytes at a time; the mask of the bytes that end the run says how far it goes.
   while (limit - p >= 32) {
@@ -397,6 +399,26 @@ std::optional<Options> ParseOptions(std::string_view letters) {
     }
   }
   return options;
+}
+
+char InputLetter(Code code) {
+  switch (code) {
+    case Code::kShiftJis:
+      return 'S';
+    case Code::kJis:
+      return 'J';
+    case Code::kEucJp:
+      return 'E';
+    case Code::kUtf8:
+      return 'W';
+    default:
+      return '\0';
+  }
+}
+
+char OutputLetter(Code code) {
+  const char letter = InputLetter(code);
+  return letter == '\0' ? letter : static_cast<char>(letter - 'A' + 'a');
 }
 
 std::size_t Convert(const Options& options, const unsigned char* in, std::size_t in_size,

@@ -22,6 +22,12 @@ struct Options {
 // these letters.
 std::optional<Options> ParseOptions(std::string_view letters);
 
+// The letters ParseOptions reads, from the code they name: 'S', 'J', 'E', 'W' for an input code,
+// 's', 'j', 'e', 'w' for an output code; '\0' for a code no letter names (UTF-16, which only
+// detection finds).
+char InputLetter(Code code);
+char OutputLetter(Code code);
+
 // Converts all of in, writing at most capacity bytes to out (which may be null when capacity is
 // 0). Returns the length of the whole output, whether or not it fitted: when the result exceeds
 // capacity, out holds its first capacity bytes. The output is never longer than

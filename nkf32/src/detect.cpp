@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "simd.h"
+#if defined(NKF_SSE2)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(NKF_AVX2)
 #include <immintrin.h>
-#define NKF_DETECT_AVX2 1
 #endif
 
 #include "../tables/detect_tables.inc"
@@ -330,7 +330,7 @@ bool IsJapaneseEscape(const unsigned char* p, std::size_t left) {
   return false;
 }
 
-#if defined(NKF_DETECT_AVX2)
+#if defined(NKF_AVX2)
 // 128 bytes a step, on processors that have AVX2 (chosen at run time).
 __attribute__((target("avx2"))) std::size_t SkipAsciiAvx2(const unsigned char* p, std::size_t i,
                                                           std::size_t n) {
@@ -356,13 +356,13 @@ __attribute__((target("avx2"))) std::size_t SkipAsciiAvx2(const unsigned char* p
 // spends nearly all of detection here: it is read as fast as the caches give it, 64 or 128
 // bytes a step where SSE2 or AVX2 are there, because the conversion reads it once more.
 std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(NKF_DETECT_AVX2)
+#if defined(NKF_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && n - i >= 128) {
     i = SkipAsciiAvx2(p, i, n);
   }
 #endif
-#if defined(__SSE2__)
+#if defined(NKF_SSE2)
   const __m128i esc = _mm_set1_epi8(0x1B);
   // _mm_loadu_si128 is the unaligned load; it reads through the cast pointer without
   // requiring alignment.

@@ -4,8 +4,16 @@
 #include <iterator>
 #include <new>
 
+#include "nkf32.h"
+
 namespace quillora {
 namespace {
+
+// An export found by name, with the type the component's header gives it.
+template <auto& Declared>
+auto Typed(LibraryFunction found) {
+  return reinterpret_cast<decltype(&Declared)>(found);
+}
 
 constexpr char16_t kLoadFailed[] = u"NKF32.DLLが見つかりません。";
 constexpr char16_t kNoBuffer[] = u"memory allocation erorr.(get_buffer_pointer)";
@@ -53,13 +61,13 @@ int TNkf::load_library(const std::u16string& path) {
       return -1;
     }
   }
-  GetNkfVersion = reinterpret_cast<GetNkfVersionFunction>(found[0]);
-  SetNkfOption = reinterpret_cast<SetNkfOptionFunction>(found[1]);
-  NkfConvert = reinterpret_cast<NkfConvertFunction>(found[2]);
-  ToHankaku = reinterpret_cast<ToHankakuFunction>(found[3]);
-  ToZenkakuKana = reinterpret_cast<ToZenkakuKanaFunction>(found[4]);
-  EncodeSubject = reinterpret_cast<EncodeSubjectFunction>(found[5]);
-  NkfConvertBounded = reinterpret_cast<NkfConvertBoundedFunction>(found[6]);
+  GetNkfVersion = found[0];
+  SetNkfOption = found[1];
+  NkfConvert = found[2];
+  ToHankaku = found[3];
+  ToZenkakuKana = found[4];
+  EncodeSubject = found[5];
+  NkfConvertBounded = found[6];
 
   // Shift_JIS output with the input code detected: the component's starting setting.
   set_option("s");
@@ -90,7 +98,8 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
     return -1;
   }
   size_t written = 0;
-  int result = NkfConvertBounded(buffer, buffer_size, &written, input.data(), n);
+  int result =
+      Typed<::NkfConvertBounded>(NkfConvertBounded)(buffer, buffer_size, &written, input.data(), n);
   if (result == -1 && written > buffer_size) {
     // The options stay in force: a conversion that found too little room changes no state of
     // the component, so the same call again, with the room it asked for, converts the same.
@@ -100,7 +109,8 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
       return -1;
     }
     written = 0;
-    result = NkfConvertBounded(buffer, buffer_size, &written, input.data(), n);
+    result = Typed<::NkfConvertBounded>(NkfConvertBounded)(buffer, buffer_size, &written,
+                                                           input.data(), n);
   }
   // Asking for room twice, or reporting more than it was allowed to write, is outside what the
   // component promises; nothing is read past the buffer for it.
@@ -115,7 +125,7 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
 void TNkf::set_option(const std::string& options) {
   // The component's answer is not examined: the program only sends strings it knows.
   // c_str() hands over the text up to its end, an empty one as a lone zero byte.
-  SetNkfOption(options.c_str());
+  Typed<::SetNkfOption>(SetNkfOption)(options.c_str());
 }
 
 char* TNkf::get_buffer_pointer(size_t size) {

@@ -30,14 +30,6 @@ class TNkf {
   int convert(const std::string& input, std::string& output, const std::string& options);
 
  private:
-  using GetNkfVersionFunction = const char* (*)();
-  using SetNkfOptionFunction = int (*)(const char*);
-  using NkfConvertFunction = void (*)(char*, const char*);
-  using ToHankakuFunction = void (*)(char*);
-  using ToZenkakuKanaFunction = int (*)(char*, size_t, const char*);
-  using EncodeSubjectFunction = int (*)(char*, size_t, const char*);
-  using NkfConvertBoundedFunction = int (*)(char*, size_t, size_t*, const char*, size_t);
-
   static constexpr size_t kFixedBufferSize = 1024;
 
   void set_option(const std::string& options);
@@ -49,13 +41,15 @@ class TNkf {
   void unload_library();
 
   LibraryHandle module = nullptr;
-  GetNkfVersionFunction GetNkfVersion = nullptr;
-  SetNkfOptionFunction SetNkfOption = nullptr;
-  NkfConvertFunction NkfConvert = nullptr;
-  ToHankakuFunction ToHankaku = nullptr;
-  ToZenkakuKanaFunction ToZenkakuKana = nullptr;
-  EncodeSubjectFunction EncodeSubject = nullptr;
-  NkfConvertBoundedFunction NkfConvertBounded = nullptr;
+  // The component's exports as found. Their types are those its own header declares, which
+  // only the adapter's source includes: it gives each its type where it is called.
+  LibraryFunction GetNkfVersion = nullptr;
+  LibraryFunction SetNkfOption = nullptr;
+  LibraryFunction NkfConvert = nullptr;
+  LibraryFunction ToHankaku = nullptr;
+  LibraryFunction ToZenkakuKana = nullptr;
+  LibraryFunction EncodeSubject = nullptr;
+  LibraryFunction NkfConvertBounded = nullptr;
   std::u16string error_message;
   char fixed_buffer[kFixedBufferSize];
   char* buffer_pointer = nullptr;

@@ -24,7 +24,8 @@ using HDROP = TDropFiles*;
 // Index that asks DragQueryFile for the number of items.
 inline constexpr uint32_t kDragQueryCount = 0xFFFFFFFF;
 
-// Makes a drop handle for the paths of one drop (on Windows a real one, as the shell makes it).
+// Makes a drop handle for the paths of one drop (on Windows a real one, as the shell makes it;
+// the shell's format has no empty drop, so there an empty list reads as one empty path).
 HDROP MakeDropHandle(std::vector<std::u16string> paths);
 
 // With kDragQueryCount: the number of items. With no buffer: the length of the item's path in

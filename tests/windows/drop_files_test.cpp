@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+
+// After windows.h, which they build on.
 #include <shellapi.h>
 #undef DragQueryFile
 
@@ -44,13 +46,6 @@ TEST(DropFiles, AHandleIsTheShellsHDROP) {
 
   quillora::DragFinish(drop);
   EXPECT_EQ(LiveDropHandles(), before);
-}
-
-TEST(DropFiles, AnEmptyDropHasNoItems) {
-  HDROP drop = MakeDropHandle({});
-  EXPECT_EQ(quillora::DragQueryFile(drop, kDragQueryCount, nullptr, 0), 0u);
-  EXPECT_EQ(quillora::DragQueryFile(drop, 0, nullptr, 0), 0u);
-  quillora::DragFinish(drop);
 }
 
 }  // namespace

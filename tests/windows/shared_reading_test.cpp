@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "paths/temp_dir.h"
 #include "platform/Exception.h"
+#include "support/TempDir.h"
 #include "util/Tfileutility.h"
 
 namespace quillora {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Synchronize.h"
 #include "platform/SyncWindow.h"
+#include "platform/Synchronize.h"
 #include "thread/ThreadTestSupport.h"
 
 namespace quillora {

@@ -3,14 +3,14 @@
 #include <chm_lib.h>
 
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "app/qt/AppIcon.h"
+#include "app/qt/HelpFileFormat.h"
+#include "app/qt/QtText.h"
 #include "platform/Exception.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
@@ -23,13 +23,6 @@ constexpr LONGUINT64 kMaxEntrySize = 64u << 20;
 
 constexpr char16_t kCannotOpen[] = u"ヘルプファイル %s を開けません。";
 constexpr char16_t kDefaultTitle[] = u"ヘルプ";
-
-QString DecodeHtml(const QByteArray& bytes) {
-  QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-  if (!decoder.isValid())
-    decoder = QStringDecoder(QStringDecoder::Utf8);
-  return decoder.decode(bytes);
-}
 
 // A name inside the help file, from a contents entry or a link: "page.html",
 // "other.chm::/page.html" or "/page.html" all become "/page.html".
@@ -45,30 +38,6 @@ QString EntryName(QString local) {
 QUrl PageAddress(const QString& local) {
   QUrl url(QString::fromLatin1(THelpViewer::kScheme) + QLatin1Char(':') + EntryName(local));
   return url;
-}
-
-QString Unescape(QString text) {
-  static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9A-Fa-f]+);"));
-  QString out;
-  qsizetype last = 0;
-  for (auto it = numeric.globalMatch(text); it.hasNext();) {
-    const auto m = it.next();
-    out += text.mid(last, m.capturedStart() - last);
-    bool ok = false;
-    const char32_t code = m.captured(2).toUInt(&ok, m.captured(1).isEmpty() ? 10 : 16);
-    if (ok && code > 0 && code <= 0x10FFFF) {
-      out += QString::fromUcs4(&code, 1);
-    } else {
-      out += m.captured(0);
-    }
-    last = m.capturedEnd();
-  }
-  out += text.mid(last);
-  out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-  out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-  out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-  out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-  return out;
 }
 
 }  // namespace
@@ -100,38 +69,15 @@ std::optional<QByteArray> THelpFile::Read(const QString& name) const {
   return bytes;
 }
 
-// The #SYSTEM entry: a 32-bit version, then records of a 16-bit code, a 16-bit length and
-// that many bytes, a zero-terminated text for the codes read here.
 void THelpFile::ReadSystem() {
   const auto system = Read(QStringLiteral("/#SYSTEM"));
   if (!system)
     return;
-  const auto byteAt = [&](qsizetype at) { return static_cast<unsigned char>(system->at(at)); };
-  qsizetype at = 4;
-  while (at + 4 <= system->size()) {
-    const int code = byteAt(at) | byteAt(at + 1) << 8;
-    const qsizetype length = byteAt(at + 2) | byteAt(at + 3) << 8;
-    at += 4;
-    if (length > system->size() - at)
-      break;
-    QByteArray value = system->mid(at, length);
-    if (const qsizetype zero = value.indexOf('\0'); zero >= 0)
-      value.truncate(zero);
-    switch (code) {
-      case 0:
-        contentsFile_ = QString::fromUtf8(value);
-        break;
-      case 2:
-        defaultTopic_ = QString::fromUtf8(value);
-        break;
-      case 3:
-        title_ = QString::fromUtf8(value);
-        break;
-      default:
-        break;
-    }
-    at += length;
-  }
+  THelpSystem parsed =
+      ParseHelpSystem(std::string_view(system->constData(), static_cast<size_t>(system->size())));
+  contentsFile_ = std::move(parsed.ContentsFile);
+  defaultTopic_ = std::move(parsed.DefaultTopic);
+  title_ = std::move(parsed.Title);
 }
 
 THelpPage::THelpPage(std::shared_ptr<const THelpFile> file, QWidget* parent)
@@ -145,7 +91,8 @@ QVariant THelpPage::loadResource(int type, const QUrl& name) {
     return {};
   switch (type) {
     case QTextDocument::HtmlResource:
-      return DecodeHtml(*bytes);
+      return DecodeHelpHtml(
+          std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())));
     case QTextDocument::StyleSheetResource:
       return QString::fromUtf8(*bytes);
     default:
@@ -158,7 +105,7 @@ THelpViewer::THelpViewer(QWidget* owner, const std::u16string& helpFile)
       helpFile_(helpFile),
       file_(std::make_shared<THelpFile>(helpFile)) {
   setObjectName(QStringLiteral("HelpViewer"));
-  setWindowTitle(file_->Title().isEmpty() ? QString::fromUtf16(kDefaultTitle) : file_->Title());
+  setWindowTitle(file_->Title().isEmpty() ? Q(kDefaultTitle) : file_->Title());
   setWindowIcon(QuilloraIcon());
   resize(780, 540);
 
@@ -228,12 +175,10 @@ void THelpViewer::FollowLink(const QUrl& link) {
   if (target.scheme() == QLatin1String(kScheme)) {
     Open(target);  // a page the file does not hold leaves the current one in place
   } else {
-    OpenWithDesktop(target.toString().toStdU16String());
+    OpenWithDesktop(U(target.toString()));
   }
 }
 
-// The contents file is HTML: a nested list whose items each hold an object with a "Name" and
-// a "Local" parameter. Each <UL> opens the children of the entry before it.
 void THelpViewer::LoadContents() {
   contents_->clear();
   if (file_->ContentsFile().isEmpty())
@@ -241,60 +186,15 @@ void THelpViewer::LoadContents() {
   const auto bytes = file_->Read(EntryName(file_->ContentsFile()));
   if (!bytes)
     return;
-  const QString text = DecodeHtml(*bytes);
-
-  static const QRegularExpression tagPattern(QStringLiteral("<\\s*(/?)\\s*([A-Za-z]+)([^>]*)>"));
-  static const QRegularExpression attributePattern(
-      QStringLiteral("([A-Za-z]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"));
-  const auto attribute = [](const QString& attributes, QLatin1String wanted) {
-    for (auto it = attributePattern.globalMatch(attributes); it.hasNext();) {
-      const auto m = it.next();
-      if (m.captured(1).compare(wanted, Qt::CaseInsensitive) == 0) {
-        return Unescape(m.captured(2) + m.captured(3) + m.captured(4));
-      }
-    }
-    return QString();
-  };
-
-  std::vector<QTreeWidgetItem*> parents{nullptr};
-  QTreeWidgetItem* last = nullptr;
-  bool inEntry = false;
-  QString name;
-  QString local;
-  for (auto it = tagPattern.globalMatch(text); it.hasNext();) {
-    const auto m = it.next();
-    const bool closing = !m.captured(1).isEmpty();
-    const QString tag = m.captured(2).toLower();
-    if (tag == QLatin1String("ul")) {
-      if (!closing) {
-        parents.push_back(last);
-      } else if (parents.size() > 1) {
-        last = parents.back();
-        parents.pop_back();
-      }
-    } else if (tag == QLatin1String("object")) {
-      if (!closing) {
-        inEntry = attribute(m.captured(3), QLatin1String("type"))
-                      .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
-        name.clear();
-        local.clear();
-      } else if (inEntry) {
-        inEntry = false;
-        auto* item = parents.back() != nullptr ? new QTreeWidgetItem(parents.back())
-                                               : new QTreeWidgetItem(contents_);
-        item->setText(0, name);
-        if (!local.isEmpty())
-          item->setData(0, Qt::UserRole, PageAddress(local));
-        last = item;
-      }
-    } else if (tag == QLatin1String("param") && inEntry) {
-      const QString which = attribute(m.captured(3), QLatin1String("name"));
-      const QString value = attribute(m.captured(3), QLatin1String("value"));
-      if (which.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-        name = value;
-      if (which.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0)
-        local = value;
-    }
+  std::vector<QTreeWidgetItem*> items;
+  for (const THelpContentsEntry& entry : ParseHelpContents(
+           std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())))) {
+    auto* item = entry.Parent >= 0 ? new QTreeWidgetItem(items[static_cast<size_t>(entry.Parent)])
+                                   : new QTreeWidgetItem(contents_);
+    item->setText(0, entry.Name);
+    if (!entry.Local.isEmpty())
+      item->setData(0, Qt::UserRole, PageAddress(entry.Local));
+    items.push_back(item);
   }
   contents_->expandAll();
 }

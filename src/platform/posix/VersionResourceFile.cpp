@@ -31,6 +31,11 @@ class ElfFile {
     std::array<unsigned char, 64> header{};
     if (!ReadAt(0, header.data(), header.size()))
       return std::nullopt;
+    in_.seekg(0, std::ios::end);
+    const std::streamoff end = in_.tellg();
+    if (!in_ || end < 0)
+      return std::nullopt;
+    const auto fileSize = static_cast<std::uint64_t>(end);
     if (header[0] != 0x7F || header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
       return std::nullopt;
     }
@@ -80,7 +85,9 @@ class ElfFile {
         continue;
       if (found.back() != '\0' || std::string_view(found.data(), name.size()) != name)
         continue;
-      if (section->type == kNoBits)
+      // A section that reaches past the end of the file is damage, not a resource to read.
+      if (section->type == kNoBits || section->offset > fileSize ||
+          section->size > fileSize - section->offset)
         return std::nullopt;
       return Extent{section->offset, section->size};
     }

@@ -1,6 +1,8 @@
 #include "platform/DropFiles.h"
 
 #include <windows.h>
+
+// After windows.h, which they build on.
 #include <shellapi.h>
 #include <shlobj.h>
 // The system's macros would rename the program's own functions of these names.
@@ -28,7 +30,7 @@ std::set<HDROP>& Made() {
 HDROP MakeDropHandle(std::vector<std::u16string> paths) {
   // What the shell hands over with WM_DROPFILES: a DROPFILES header, then the wide paths, each
   // ending with a zero, and one zero more after the last.
-  size_t characters = 1;
+  size_t characters = 2;  // the list's end, and room for an empty list's two zeros
   for (const std::u16string& path : paths)
     characters += path.size() + 1;
   const size_t bytes = sizeof(DROPFILES) + characters * sizeof(wchar_t);
@@ -51,6 +53,9 @@ HDROP MakeDropHandle(std::vector<std::u16string> paths) {
 }
 
 uint32_t DragQueryFile(HDROP drop, uint32_t index, char16_t* buffer, uint32_t size) {
+  // Some shells answer an index past the items of an empty drop with a length; no item means 0.
+  if (index != kDragQueryCount && index >= ::DragQueryFileW(drop, kDragQueryCount, nullptr, 0))
+    return 0;
   return ::DragQueryFileW(drop, index, reinterpret_cast<wchar_t*>(buffer), size);
 }
 

@@ -12,10 +12,14 @@ LibraryHandle LoadDynamicLibrary(const std::u16string& path) {
   // searched for, and another file of that name could stand in for the library.
   if (!IsFullWindowsPath(path) || path.find(u'\0') != std::u16string::npos)
     return nullptr;
-  // No message box for a damaged or missing file: the caller reports the failure itself.
-  const UINT previous = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // No message box for a damaged or missing file: the caller reports the failure itself. Only
+  // this thread's mode is changed, and only for the load.
+  DWORD previous = 0;
+  const bool quiet =
+      ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous) != 0;
   HMODULE module = ::LoadLibraryExW(Wide(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  ::SetErrorMode(previous);
+  if (quiet)
+    ::SetThreadErrorMode(previous, nullptr);
   return module;
 }
 

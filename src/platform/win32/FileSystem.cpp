@@ -115,12 +115,11 @@ std::u16string MakeAbsolutePath(const std::u16string& path) {
   // between two calls.
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetFullPathNameW(Wide(path), static_cast<DWORD>(buffer.size()),
-                                            buffer.data(), nullptr);
+    const DWORD length =
+        ::GetFullPathNameW(Wide(path), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) {
-      throw Exception(
-          FormatMessage(u"パス %s を絶対パスにできません。 %s ",
-                        {path, SystemErrorText(static_cast<int>(::GetLastError()))}));
+      throw Exception(FormatMessage(u"パス %s を絶対パスにできません。 %s ",
+                                    {path, SystemErrorText(static_cast<int>(::GetLastError()))}));
     }
     if (length < buffer.size())
       return FromWide(buffer.data(), length);
@@ -155,8 +154,8 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
     ThrowOpenError(path_, ERROR_FILE_NOT_FOUND);
   // Reading only, and sharing reading and writing: a file another program is writing to is
   // still read. Deleting is not shared, so the file stays while it is read.
-  HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     ThrowOpenError(path_, ::GetLastError());
   // A disk file only: a console, a pipe or a device has no size to read up to.

@@ -1,6 +1,8 @@
 #include "platform/Shell.h"
 
 #include <windows.h>
+
+// After windows.h, which they build on.
 #include <shellapi.h>
 
 #include "platform/Text.h"
@@ -40,15 +42,14 @@ std::u16string QuotedArgument(const std::u16string& text) {
 bool OpenWithDesktop(const std::u16string& target) {
   // The shell's own "open" for the file or address: the browser for a link, the viewer for a
   // help file. It returns once the handler has been started.
-  return Started(::ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr,
-                                 SW_SHOWNORMAL));
+  return Started(::ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr, SW_SHOWNORMAL));
 }
 
 bool OpenWithProgram(const std::string& program, const std::u16string& target) {
   const std::u16string file = FromUtf8(program);
   const std::u16string parameters = QuotedArgument(target);
-  return Started(::ShellExecuteW(nullptr, L"open", Wide(file), Wide(parameters), nullptr,
-                                 SW_SHOWNORMAL));
+  return Started(
+      ::ShellExecuteW(nullptr, L"open", Wide(file), Wide(parameters), nullptr, SW_SHOWNORMAL));
 }
 
 }  // namespace quillora

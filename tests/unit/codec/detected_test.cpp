@@ -1,5 +1,6 @@
 // Conversion without an input letter: the code is detected, and the leading ASCII is copied
 // before detection looks at the rest. The output must be what naming the detected code gives.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,6 @@ namespace codec_test {
 namespace {
 
 using namespace std::string_literals;
-
-// The letter naming c as the input code; UTF-16 has none.
-const char* InputLetter(nkf::Code c) {
-  switch (c) {
-    case nkf::Code::kShiftJis:
-      return "S";
-    case nkf::Code::kJis:
-      return "J";
-    case nkf::Code::kEucJp:
-      return "E";
-    case nkf::Code::kUtf8:
-      return "W";
-    default:
-      return nullptr;
-  }
-}
 
 nkf::Code Detected(const std::string& in) {
   return nkf::DetectCode(reinterpret_cast<const unsigned char*>(in.data()), in.size());
@@ -67,12 +52,29 @@ const Tail kTails[] = {
     {"invalid bytes", "\x80\xFF\xFD"},
 };
 
+// The letters name each code the option parser reads, and only those.
+TEST(Detected, LettersAreTheInverseOfTheOptionParser) {
+  using nkf::Code;
+  for (const Code c : {Code::kShiftJis, Code::kJis, Code::kEucJp, Code::kUtf8}) {
+    const std::optional<nkf::Options> parsed =
+        nkf::ParseOptions(std::string{nkf::InputLetter(c), nkf::OutputLetter(c)});
+    ASSERT_TRUE(parsed) << static_cast<int>(c);
+    EXPECT_EQ(parsed->input, c);
+    EXPECT_EQ(parsed->output, c);
+  }
+  for (const Code c : {Code::kUtf16Le, Code::kUtf16Be}) {
+    EXPECT_EQ(nkf::InputLetter(c), '\0');
+    EXPECT_EQ(nkf::OutputLetter(c), '\0');
+  }
+}
+
 TEST(Detected, ConvertsAsTheDetectedCodeNamed) {
   for (const Tail& tail : kTails) {
     for (const std::size_t n : kPrefixes) {
       const std::string in = Ascii(n) + tail.bytes;
-      const char* from = InputLetter(Detected(in));
-      if (from == nullptr) {
+      const char letter = nkf::InputLetter(Detected(in));
+      const std::string from(letter != '\0' ? 1 : 0, letter);
+      if (from.empty()) {
         continue;  // UTF-16, detected from a mark at the start: below
       }
       for (const char* to : {"s", "e", "j", "w"}) {

@@ -121,6 +121,17 @@ TEST(NkfConvert, StopsAtTheFirstZeroByte) {
   EXPECT_STREQ(out, "");
 }
 
+TEST(NkfConvert, MissingTextsAreNoText) {
+  ASSERT_EQ(SetNkfOption("Sw"), 0);
+  char out[8] = "x";
+  NkfConvert(out, nullptr);
+  EXPECT_STREQ(out, "");
+  NkfConvert(nullptr, "a");  // nowhere to write: nothing happens
+  ToHankaku(nullptr);
+  EXPECT_EQ(ToZenkakuKana(out, sizeof out, nullptr), -1);
+  EXPECT_EQ(EncodeSubject(out, sizeof out, nullptr), -1);
+}
+
 TEST(NkfConvertBounded, RefusesMissingBuffers) {
   ASSERT_EQ(SetNkfOption("Sw"), 0);
   std::size_t written = 99;

@@ -3,9 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <iconv.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +12,9 @@
 #include <vector>
 
 #include "nkf32.h"
+#ifndef _WIN32
+#include "support/Iconv.h"
+#endif
 
 namespace codec_test {
 
@@ -62,28 +62,7 @@ inline std::string Convert(const char* options, std::string_view in) {
 }
 
 #ifndef _WIN32
-// glibc's conversion of in, or nothing when it refuses some byte of it.
-inline std::optional<std::string> Iconv(const char* from, const char* to, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv lacks " << from << " -> " << to;
-    return std::nullopt;
-  }
-  std::string out(in.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  const std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-  const std::size_t flushed = iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1) || flushed == static_cast<std::size_t>(-1) ||
-      src_left != 0) {
-    return std::nullopt;
-  }
-  out.resize(out.size() - dst_left);
-  return out;
-}
+using test_support::Iconv;
 
 inline bool IsValidUtf8(std::string_view text) {
   return Iconv("UTF-8", "UTF-32LE", text).has_value();

@@ -1,9 +1,9 @@
 // Detection of the input's code. Texts are written here in UTF-8 and put into the other codes by
 // glibc's iconv, so the tests do not share the engine's idea of any code.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "convert.h"
 #include "detect.h"
 #include "detect_report.h"
+#include "support/Iconv.h"
 
 namespace {
 
@@ -55,22 +56,9 @@ const char* IconvName(Code c) {
 }
 
 std::string Encode(std::string_view utf8, Code to) {
-  iconv_t cd = iconv_open(IconvName(to), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv lacks " << IconvName(to);
-    return {};
-  }
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  std::size_t src_left = utf8.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  const std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  iconv_close(cd);
-  EXPECT_NE(r, static_cast<std::size_t>(-1)) << IconvName(to) << " cannot hold " << utf8;
-  out.resize(out.size() - dst_left);
-  return out;
+  const std::optional<std::string> out = test_support::Iconv("UTF-8", IconvName(to), utf8);
+  EXPECT_TRUE(out) << IconvName(to) << " cannot hold " << utf8;
+  return out.value_or(std::string());
 }
 
 Code Detect(std::string_view bytes) {
@@ -131,6 +119,11 @@ const TextCase kHardCases[] = {
     {"two kanji", "日本", Code::kUtf8},
     {"two kanji", "日本", Code::kJis},
     {"full-width punctuation", "「」", Code::kShiftJis},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kUtf8},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kShiftJis},
+    {"full-width letters and digits", "ＣＰＵ１２８", Code::kEucJp},
+    {"full-width signs", "！？＃￥", Code::kUtf8},
+    {"full-width signs", "！？＃￥", Code::kShiftJis},
     {"NEC special characters", "①②", Code::kShiftJis},
     {"IBM extension kanji", "髙﨑", Code::kShiftJis},
     {"IBM extension kanji", "髙﨑", Code::kUtf8},
@@ -378,7 +371,9 @@ TEST(Detect, PureAsciiComesOutUnchangedInEveryCode) {
 TEST(Detect, SevenBitTextWithJapaneseEscapesIsJis) {
   EXPECT_STREQ(Name(Detect("\x1B$B$\"\x1B(B")), "ISO-2022-JP");
   EXPECT_STREQ(Name(Detect("\x1B$@$\"\x1B(B")), "ISO-2022-JP");
-  EXPECT_STREQ(Name(Detect("abc \x1B(I1\x1B(B")), "ISO-2022-JP");  // half-width kana
+  EXPECT_STREQ(Name(Detect("abc \x1B(I1\x1B(B")), "ISO-2022-JP");      // half-width kana
+  EXPECT_STREQ(Name(Detect("\x1B$(D\x22\x2F\x1B(B")), "ISO-2022-JP");  // JIS X 0212
+  EXPECT_STREQ(Name(Detect("\x1B$(Q\x21\x21\x1B(B")), "ISO-2022-JP");  // JIS X 0213
   EXPECT_EQ(Report("\x1B$B$\"\x1B(B").basis, DetectReport::kEscapes);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "temp_dir.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/Process.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {
@@ -56,14 +57,11 @@ TEST(Process, ExecutablePathNamesThisProgramsRealFile) {
   EXPECT_NE(folder.back(), u'/');
 }
 
-class Shell : public ::testing::Test {
+class Shell : public TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillora-shell-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempDirTest::SetUp();
+    dir_ = root_;
     handler_ = dir_ / "handler";
     // Writes its arguments, one per line, to $QUILLORA_HANDLER_OUT, then renames it into place
     // so the test never reads a half-written file.
@@ -77,7 +75,7 @@ class Shell : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QUILLORA_HANDLER_OUT");
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
 
   // What the handler received, once it has run (it runs in the background).

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "paths/temp_dir.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 #include "util/Tfileutility.h"
 
 namespace quillora {

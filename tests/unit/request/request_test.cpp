@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -11,7 +10,9 @@
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {
@@ -61,29 +62,12 @@ std::u16string LibPath(const std::string& name) {
 
 // The stand-in component converts input under options into "[" options "]" followed by every
 // input byte, and logs every call; the test holds it too, to read the log.
-class ConvertFileBytesTest : public ::testing::Test {
+class ConvertFileBytesTest : public TempDirTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    // No mkdtemp here: random names are tried until one is new.
-    std::random_device random;
-    for (int attempt = 0;; ++attempt) {
-      ASSERT_LT(attempt, 100);
-      root_ = std::filesystem::temp_directory_path() / ("quillora-" + std::to_string(random()));
-      if (std::filesystem::create_directory(root_))
-        break;
-    }
-#else
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-#endif
-  }
   void TearDown() override {
     if (fake_ != nullptr)
       FreeDynamicLibrary(fake_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    TempDirTest::TearDown();
   }
   void Load(const std::string& name) {
     fake_ = LoadDynamicLibrary(LibPath(name));
@@ -98,7 +82,6 @@ class ConvertFileBytesTest : public ::testing::Test {
     return FromUtf8((root_ / name).string());
   }
 
-  std::filesystem::path root_;
   LibraryHandle fake_ = nullptr;
   const char* (*log_)() = nullptr;
   TNkf nkf_;
@@ -159,8 +142,12 @@ TEST_F(ConvertFileBytesTest, EmptyFileOnBothPaths) {
 TEST_F(ConvertFileBytesTest, ReaderErrorsPassUnchanged) {
   Load("nkf_record");
   const std::u16string missing = FromUtf8((root_ / "missing.txt").string());
-  const std::u16string expected =
-      u"ファイル " + missing + u" は開けません。 指定されたファイルが見つかりません。 ";
+#ifdef _WIN32
+  const std::u16string notFound = SystemErrorText(2);  // the system's text, its language
+#else
+  const std::u16string notFound = u"指定されたファイルが見つかりません。";
+#endif
+  const std::u16string expected = u"ファイル " + missing + u" は開けません。 " + notFound + u" ";
   for (const auto& [from, to] : {std::pair{0, 0}, std::pair{1, 0}}) {
     SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
     const std::string before = Log();

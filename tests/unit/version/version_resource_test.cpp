@@ -117,6 +117,43 @@ TEST(VersionResource, ReadRefusesABufferTooSmall) {
   EXPECT_FALSE(GetVersionInfo(self, size - 1, buffer.data()));
 }
 
+std::uint64_t Little(const std::vector<char>& bytes, std::size_t at, int size) {
+  std::uint64_t v = 0;
+  for (int i = size - 1; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// A section header that claims more bytes than the file holds is damage: the size query
+// refuses it, rather than naming a size that the read then cannot deliver.
+TEST(VersionResource, SectionReachingPastTheFileEndIsNoResource) {
+  std::ifstream in(std::string(VERSION_FIXTURES) + "/no_copyright.elf", std::ios::binary);
+  std::vector<char> elf{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(elf.size(), 64u);
+  ASSERT_EQ(elf[4], 2) << "a 64-bit ELF file";
+  const std::uint64_t table = Little(elf, 0x28, 8), entry = Little(elf, 0x3A, 2);
+  const std::uint64_t count = Little(elf, 0x3C, 2), names = Little(elf, 0x3E, 2);
+  const std::uint64_t namesAt = Little(elf, table + names * entry + 24, 8);
+  std::size_t sizeField = 0;
+  for (std::uint64_t i = 1; i < count; ++i) {
+    const std::size_t header = table + i * entry;
+    if (std::string(&elf[namesAt + Little(elf, header, 4)]) == ".quillora.version")
+      sizeField = header + 32;
+  }
+  ASSERT_NE(sizeField, 0u);
+  const std::uint64_t offset = Little(elf, sizeField - 8, 8);
+  const std::uint64_t pastTheEnd = elf.size() - offset + 1;
+  for (int i = 0; i < 8; ++i)
+    elf[sizeField + i] = static_cast<char>(pastTheEnd >> (8 * i));
+
+  const std::string damaged = std::string(VERSION_FIXTURES) + "/past_the_end.elf";
+  std::ofstream(damaged, std::ios::binary)
+      .write(elf.data(), static_cast<std::streamsize>(elf.size()));
+  EXPECT_EQ(GetVersionInfoSize(FromUtf8(damaged)), 0u);
+  std::vector<std::byte> buffer(0x10000);
+  EXPECT_FALSE(GetVersionInfo(FromUtf8(damaged), 0x10000, buffer.data()));
+}
+
 TEST(VersionResource, DamagedResourcesLackOnlyWhatWasLeftOut) {
   const auto noCopyright = ReadResource(Fixture("no_copyright" VERSION_FIXTURE_EXT));
   ASSERT_FALSE(noCopyright.empty());
@@ -156,9 +193,13 @@ TEST(VersionResource, CutOrLyingResourceIsNeverReadBeyondItsEnd) {
       continue;
     cut[0] = static_cast<std::byte>(size & 0xFF);
     cut[1] = static_cast<std::byte>(size >> 8);
+#ifndef _WIN32
+    // Windows' own look-up refuses a root whose fixed information is cut; only the program's
+    // reading gives what fits.
     if (size >= 38) {  // the root's key fits
       EXPECT_TRUE(QueryVersionValue(cut, u"\\")) << size;
     }
+#endif
     const auto version = QueryVersionValue(cut, u"\\StringFileInfo\\041103A4\\FileVersion");
     if (version) {
       EXPECT_EQ(VersionValueText(*version), u"0.1.0.0") << size;

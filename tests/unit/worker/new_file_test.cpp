@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "paths/temp_dir.h"
 #include "platform/Exception.h"
 #include "platform/NewFile.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace quillora {
 namespace {

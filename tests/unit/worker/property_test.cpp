@@ -15,9 +15,9 @@
 #include "job/ConvertWorker.h"
 #include "job/TJvThread.h"
 #include "job/TThreadFileNameList.h"
-#include "paths/temp_dir.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 #include "thread/ThreadTestSupport.h"
 
 namespace quillora {

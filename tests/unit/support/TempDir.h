@@ -43,12 +43,18 @@ class TempDirTest : public ::testing::Test {
     return FromUtf8(std::string(text.begin(), text.end()));
   }
   std::filesystem::path Native(const std::string& name) const {
-    return root_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    // "\" as the rules write it, so that paths compare as the program makes them.
+    return (root_ / std::filesystem::path(std::u8string(name.begin(), name.end())))
+        .make_preferred();
   }
 #else
   // The UTF-16 path of name inside the folder.
-  std::u16string Path(const std::string& name) const { return FromUtf8((root_ / name).string()); }
-  std::filesystem::path Native(const std::string& name) const { return root_ / name; }
+  std::u16string Path(const std::string& name) const {
+    return FromUtf8((root_ / name).string());
+  }
+  std::filesystem::path Native(const std::string& name) const {
+    return root_ / name;
+  }
 #endif
   void WriteFile(const std::string& name, const std::string& bytes = "x") const {
     std::filesystem::create_directories(Native(name).parent_path());
