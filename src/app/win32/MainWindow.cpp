@@ -408,7 +408,8 @@ void TMainWindow::Layout() {
   Place(LabelDragDrop, left + margin, toolBar + (space - textHeight) / 2, textWidth, textHeight);
 
   LayoutColumn();
-  ::InvalidateRect(Window_, nullptr, TRUE);
+  // Moved controls leave their old places to be drawn afresh, the children's included.
+  ::RedrawWindow(Window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TMainWindow::LayoutColumn() {
