@@ -4,9 +4,9 @@
 ; silently; /D=<folder> chooses another folder.
 ;
 ; makensis -DVERSION=<x.y.z> -DBIN_DIR=<folder with the three files> -DOUTFILE=<setup.exe>
-Unicode true
+; A 64-bit setup program for the 64-bit program: it needs no 32-bit layer on the machine.
+Target amd64-unicode
 SetCompressor /SOLID lzma
-!include x64.nsh
 
 !define APP "Quillora"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"

@@ -171,17 +171,17 @@ else
 fi
 
 # --- Esc cancels a run ---
-make_files "$WORK/cancel" 200 64
+make_files "$WORK/cancel" 300 256
 drop "$WORK"/cancel/*.txt || fail "the drop to cancel was refused"
 keys Escape
 sleep 3
 done_before=$(outputs "$WORK/cancel")
 sleep 2
-if [ "$done_before" -lt 200 ] && [ "$(outputs "$WORK/cancel")" -eq "$done_before" ] &&
+if [ "$done_before" -lt 300 ] && [ "$(outputs "$WORK/cancel")" -eq "$done_before" ] &&
   outputs_whole "$WORK/cancel"; then
-  pass "Esc ended the run after $done_before of 200 files, every output whole"
+  pass "Esc ended the run after $done_before of 300 files, every output whole"
 else
-  fail "Esc: $done_before then $(outputs "$WORK/cancel") of 200"
+  fail "Esc: $done_before then $(outputs "$WORK/cancel") of 300"
 fi
 
 # --- a file in the way of the output folder: the question, Yes goes on, No ends the run ---
