@@ -117,6 +117,8 @@ TEST(VersionResource, ReadRefusesABufferTooSmall) {
   EXPECT_FALSE(GetVersionInfo(self, size - 1, buffer.data()));
 }
 
+#ifndef _WIN32
+// ELF files are Linux's; on Windows the system reads the resource.
 std::uint64_t Little(const std::vector<char>& bytes, std::size_t at, int size) {
   std::uint64_t v = 0;
   for (int i = size - 1; i >= 0; --i)
@@ -153,6 +155,7 @@ TEST(VersionResource, SectionReachingPastTheFileEndIsNoResource) {
   std::vector<std::byte> buffer(0x10000);
   EXPECT_FALSE(GetVersionInfo(FromUtf8(damaged), 0x10000, buffer.data()));
 }
+#endif
 
 TEST(VersionResource, DamagedResourcesLackOnlyWhatWasLeftOut) {
   const auto noCopyright = ReadResource(Fixture("no_copyright" VERSION_FIXTURE_EXT));
