@@ -176,6 +176,10 @@ case "$cmd" in
     # One Wine server for the whole run instead of one per test; stopped however the run ends.
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
+    # The first program of a session starts Wine's background services, which would inherit and
+    # hold open the output pipe of whoever started them (ctest's test listing would then wait
+    # for it): they are started here, with no pipe to hold.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     # The component built for Linux too, so that the tests can compare the two builds' answers.
     cmake -S . -B build-windows/host -G Ninja -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
       -DBUILD_TESTING=OFF >/dev/null
