@@ -2,22 +2,24 @@
 # Quillora's one entry point for building.
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
-# CI also uses: sanitize (address + undefined), tsan (thread), unsigned-char, portable-codec,
-# fuzz, windows-test (the Windows build's tests under Wine), windows-gui-test (the Windows
-# program itself under Wine, with its setup program). By hand: sse2-codec, coverage,
-# windows (cross-built with mingw-w64 into build-windows/bin, the setup program and a zip
-# into build-windows/).
+# CI also uses: clang (clang++, Release), sanitize (address + undefined), tsan (thread),
+# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine),
+# windows-gui-test (the Windows program itself under Wine, with its setup program). By hand:
+# sse2-codec, coverage, windows (cross-built with mingw-w64 into build-windows/bin, the setup
+# program and a zip into build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-tidy pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libchm-dev fp-utils
   libicu-dev libuchardet-dev python3 python3-chardet perl locales manpages-ja debian-reference-ja
   xvfb xauth fonts-noto-cjk
   xdotool xdg-utils
+  qt6-translations-l10n
+  python3-gi gir1.2-gtk-3.0
 )
 
 # What the Windows build adds: the mingw-w64 cross compiler (posix threads), Wine to run its tests,
@@ -73,7 +75,7 @@ wine_prefix() {
 configure_build() {  # dir, cmake options...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DQUILLORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -99,6 +101,13 @@ case "$cmd" in
     install_missing
     configure_build build
     run_ctest build
+    ;;
+  clang)
+    # The whole tree with the second compiler, optimised as a release is: each compiler and
+    # each optimiser level finds warnings the other misses.
+    install_missing
+    CC=clang CXX=clang++ configure_build build-clang -DCMAKE_BUILD_TYPE=Release
+    run_ctest build-clang
     ;;
   sanitize)
     # The whole tree: the Qt tests too (offscreen), and the installed program under Xvfb.
@@ -129,15 +138,20 @@ case "$cmd" in
     else
       dir=build-sse2 option=-DQUILLORA_CODEC_NO_AVX2=ON
     fi
-    configure_build "$dir" "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
+    # Only what the codec tests run is built.
+    cmake -S . -B "$dir" -G Ninja "$option" -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target codec_tests detect_tests handover_tests \
+      adapter_component_tests fuzzers
     run_ctest "$dir" -L codec
     ;;
   coverage)
     # Which lines of the component the codec tests run, in one build that has the vector paths
     # and, through the copies the hand-over test links, the portable ones (gcov, build-cov/).
     install_missing
-    configure_build build-cov -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage
+    cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_GUI=OFF \
+      -DQUILLORA_BENCH=OFF -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage >/dev/null
+    cmake --build build-cov -j "$JOBS" --target codec_tests detect_tests handover_tests \
+      adapter_component_tests fuzzers
     find build-cov -name '*.gcda' -delete
     run_ctest build-cov -L codec
     /usr/bin/python3 tools/coverage.py build-cov nkf32/src/convert.cpp nkf32/src/ascii.cpp \
@@ -148,7 +162,7 @@ case "$cmd" in
     seconds=${2:-60}
     # The component carries the fuzzer's coverage instrumentation too (fuzzer-no-link), or
     # libFuzzer would steer blind; only the fuzz targets and what they link are built.
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLORA_FUZZ=ON \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLORA_WERROR=ON -DQUILLORA_FUZZ=ON \
       -DQUILLORA_SANITIZE=ON -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
       -DBUILD_TESTING=OFF >/dev/null
@@ -190,6 +204,10 @@ case "$cmd" in
     # One Wine server for the whole run instead of one per test; stopped however the run ends.
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
+    # The first program of a session starts Wine's background services, which would inherit and
+    # hold open the output pipe of whoever started them (ctest's test listing would then wait
+    # for it): they are started here, with no pipe to hold.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     # The component built for Linux too, so that the tests can compare the two builds' answers.
     cmake -S . -B build-windows/host -G Ninja -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
       -DBUILD_TESTING=OFF >/dev/null
@@ -199,7 +217,7 @@ case "$cmd" in
     run_ctest build-windows
     ;;
   *)
-    echo "usage: ./build.sh run|test|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
+    echo "usage: ./build.sh run|test|clang|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
     exit 2
     ;;
 esac

@@ -79,7 +79,8 @@ std::string Fill(FillFn fill, const char* in) {
   const std::size_t roomy_size = 16 * in_len + 128;
   auto roomy = Exact(roomy_size);
   const int n = fill(roomy.get(), roomy_size, in);
-  if (n < 0 || static_cast<std::size_t>(n) >= roomy_size || roomy[n] != '\0' ||
+  if (n < 0 || static_cast<std::size_t>(n) >= roomy_size ||
+      roomy[static_cast<std::size_t>(n)] != '\0' ||
       std::strlen(roomy.get()) != static_cast<std::size_t>(n)) {
     Fail("a roomy buffer did not hold the result and its zero", static_cast<std::size_t>(n));
   }

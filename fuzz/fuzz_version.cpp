@@ -67,7 +67,7 @@ void ReadAsTheProgramDoes(std::span<const std::byte> data) {
     return;  // refused: no string table is named
   }
   std::uint32_t t = 0;
-  for (int i = 3; i >= 0; --i) {
+  for (std::size_t i = 4; i-- > 0;) {
     t = (t << 8) | std::to_integer<std::uint32_t>(translation->bytes[i]);
   }
   char block[9];

@@ -1,13 +1,15 @@
-// The whole job through the real window against the same work in a plain loop, in one run:
-// 10,000 Shift_JIS files of 4 KB dropped on the window (offscreen) and timed until the status
-// reads "変換しました。", while a timer on the user-interface thread measures how late it fires;
-// then the same reads, conversions and writes without the window.
+// The whole job through the real window against the same work in a plain loop and against a
+// plain copy, in one run: 10,000 Shift_JIS files of 4 KB dropped on the window (offscreen) and
+// timed until the status reads "変換しました。", while a timer on the user-interface thread
+// measures how late it fires; the same reads, conversions and writes without the window; and
+// `cp -r` of the same files, which reads each whole and writes a new one, the floor of the job.
 //
 //   bench_window [files] [repetitions]
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -16,7 +18,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -27,8 +33,12 @@
 #include "app/qt/RadioGroup.h"
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
-#include "job/OutputPathRules.h"
-#include "platform/NewFile.h"
+#include "job/ConvertWorker.h"
+#include "job/TJvThread.h"
+#include "job/TThreadFileNameList.h"
+#include "platform/FileSystem.h"
+
+extern char** environ;
 
 namespace quillora {
 namespace {
@@ -79,21 +89,52 @@ void MakeCorpus(Corpus& corpus, int files) {
   }
 }
 
+// The worker's own per-file step, with the file test before it, on this thread: what a run
+// does for each file except handing the progress step and the list refresh to another thread.
+class NoView : public TConvertView {
+ public:
+  void StepProgress() override {}
+  void RefreshFileList() override {}
+  TAnswer AskToContinue(const std::u16string&) override { std::abort(); }
+};
+
 double PlainLoop(const Corpus& corpus) {
   TNkf nkf;
   if (nkf.load_library(kExeInBin.left(kExeInBin.lastIndexOf('/') + 1).toStdU16String() +
                        u"nkf32.dll") != 0)
     std::abort();
+  TThreadFileNameList files;
+  TJvThread thread;  // no run listed: its Synchronize calls at once
+  NoView view;
+  TConvertWorker worker(files, nkf, thread, view);
+  const TConvertSettings settings{0, 3, TNameMode::AddText, 0, u"s-", u""};
+  std::vector<std::u16string> inputs;
+  for (const QString& p : corpus.paths)
+    inputs.push_back(p.toStdU16String());
   QElapsedTimer clock;
   clock.start();
-  for (const QString& p : corpus.paths) {
-    const std::u16string input = p.toStdU16String();
-    const std::u16string output = MakeOutputFileName(input, TNameMode::AddText, 0, u"s-", u"");
-    const std::string bytes = ConvertFileBytes(nkf, input, 0, 3);
-    WriteNewFile(output, bytes,
-                 [](const std::u16string& taken) { return MakeUniqueFileName(taken); });
+  for (const std::u16string& input : inputs) {
+    if (FileExists(input))
+      worker.ConvertFile(input, settings);
   }
   return clock.nsecsElapsed() / 1e9;
+}
+
+// `cp -r` of the corpus's folder to a new folder beside it, started and waited for.
+double PlainCopy(const Corpus& corpus) {
+  const std::string from = corpus.dir.path().toStdString();
+  const std::string to = from + "-copy";
+  const char* argv[] = {"cp", "-r", from.c_str(), to.c_str(), nullptr};
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = -1;
+  int status = 0;
+  if (::posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+      ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  QDir(QString::fromStdString(to)).removeRecursively();
+  return seconds;
 }
 
 struct WindowResult {
@@ -134,9 +175,25 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   QApplication::sendEvent(&form, &enter);
   QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &drop);
-  while (!(!form.Form().Converting() &&
-           form.StatusBar1->currentMessage() == QStringLiteral("変換しました。")))
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // The thread sleeps in its event loop until the run has ended, as the program's does. The
+  // end step shows the status and then takes the run off the list, in one call.
+  QEventLoop loop;
+  const auto finished = [&] {
+    return !form.Form().Converting() &&
+           form.StatusBar1->currentMessage() == QStringLiteral("変換しました。");
+  };
+  QTimer check;
+  check.setInterval(1);
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (finished())
+      loop.quit();
+  });
+  QObject::connect(form.StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+    if (text == QStringLiteral("変換しました。"))
+      check.start();
+  });
+  if (!finished())
+    loop.exec();
   const double seconds = clock.nsecsElapsed() / 1e9;
   timer.stop();
   std::sort(late.begin(), late.end());
@@ -154,37 +211,53 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
   std::printf("%d files of 4 KB, Shift_JIS detected, written as UTF-8; %d repetitions\n", files,
               repetitions);
-  std::vector<double> plain, window, ratios;
+  std::vector<double> plain, window, copy, window_plain, plain_copy, window_copy;
   double worst_p99 = 0, worst_late = 0;
   for (int r = 0; r < repetitions; ++r) {
-    quillora::Corpus a, b;
+    quillora::Corpus a, b, c;
     quillora::MakeCorpus(a, files);
     quillora::MakeCorpus(b, files);
-    // Alternate which goes first, so neither always meets a warmer cache.
-    double p, w;
+    quillora::MakeCorpus(c, files);
+    // The three take turns at going first, so none always meets a warmer cache.
+    double p = 0, k = 0;
     quillora::WindowResult wr{};
-    if (r % 2 == 0) {
-      p = quillora::PlainLoop(a);
-      wr = quillora::ThroughWindow(b);
-    } else {
-      wr = quillora::ThroughWindow(b);
-      p = quillora::PlainLoop(a);
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((r + turn) % 3) {
+        case 0:
+          p = quillora::PlainLoop(a);
+          break;
+        case 1:
+          wr = quillora::ThroughWindow(b);
+          break;
+        default:
+          k = quillora::PlainCopy(c);
+          break;
+      }
     }
-    w = wr.seconds;
+    const double w = wr.seconds;
     plain.push_back(p);
     window.push_back(w);
-    ratios.push_back(w / p);
+    copy.push_back(k);
+    window_plain.push_back(w / p);
+    plain_copy.push_back(p / k);
+    window_copy.push_back(w / k);
     worst_p99 = std::max(worst_p99, wr.p99_late_ms);
     worst_late = std::max(worst_late, wr.max_late_ms);
     std::printf(
-        "  run %d: plain loop %.3f s, window %.3f s, ratio %.2f, timer late p99 %.1f ms, "
-        "max %.1f ms\n",
-        r + 1, p, w, w / p, wr.p99_late_ms, wr.max_late_ms);
+        "  run %d: copy %.3f s, plain loop %.3f s, window %.3f s; window/plain %.2f, "
+        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms\n",
+        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms);
+    std::fflush(stdout);
   }
-  std::sort(ratios.begin(), ratios.end());
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   std::printf(
-      "median ratio window/plain: %.2f (bar: 1.50); worst timer lateness p99 %.1f ms "
-      "(bar: 50), max %.1f ms\n",
-      ratios[ratios.size() / 2], worst_p99, worst_late);
+      "median seconds: copy %.3f, plain loop %.3f, window %.3f; worst timer lateness p99 %.1f ms "
+      "(bar: 16), max %.1f ms\n",
+      median(copy), median(plain), median(window), worst_p99, worst_late);
+  std::printf("median window/plain %.2f, plain/copy %.2f, window/copy %.2f\n", median(window_plain),
+              median(plain_copy), median(window_copy));
   return 0;
 }

@@ -26,7 +26,9 @@ struct Text {
   std::string bytes;
 };
 
-std::string Byte(int b) {
+// One byte of any integer type: the digest builds its texts from code points and bytes alike.
+template <typename Integer>
+std::string Byte(Integer b) {
   return std::string(1, static_cast<char>(b));
 }
 
@@ -137,9 +139,11 @@ int main() {
     ToHankaku(hankaku.data());
     std::vector<char> buffer(z.size() * 8 + 64);
     const int zenkaku = ToZenkakuKana(buffer.data(), buffer.size(), z.c_str());
-    const std::string zenkakuText = zenkaku >= 0 ? std::string(buffer.data(), zenkaku) : "";
+    const std::string zenkakuText =
+        zenkaku >= 0 ? std::string(buffer.data(), static_cast<std::size_t>(zenkaku)) : "";
     const int subject = EncodeSubject(buffer.data(), buffer.size(), z.c_str());
-    const std::string subjectText = subject >= 0 ? std::string(buffer.data(), subject) : "";
+    const std::string subjectText =
+        subject >= 0 ? std::string(buffer.data(), static_cast<std::size_t>(subject)) : "";
     std::printf("%s text %016" PRIx64 " %d %016" PRIx64 " %d %016" PRIx64 "\n", text.name.c_str(),
                 Hash(hankaku.c_str()), zenkaku, Hash(zenkakuText), subject, Hash(subjectText));
   }

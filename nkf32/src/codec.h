@@ -52,7 +52,8 @@ inline std::uint32_t LoadLittle4(const unsigned char* p) {
     std::memcpy(&w, p, 4);
     return w;
   } else {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   }
 }
 

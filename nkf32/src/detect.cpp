@@ -385,8 +385,8 @@ std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
   while (n - i >= 8) {
     std::uint64_t v;
     std::memcpy(&v, p + i, 8);
-    const std::uint64_t esc = v ^ (kOnes * 0x1B);
-    if (((v | ((esc - kOnes) & ~esc)) & kHigh) != 0) {
+    const std::uint64_t x = v ^ (kOnes * 0x1B);  // a zero byte where v holds ESC
+    if (((v | ((x - kOnes) & ~x)) & kHigh) != 0) {
       break;
     }
     i += 8;
@@ -467,7 +467,7 @@ class Detector {
  private:
   static DetectReport Bom(DetectReport& r, Code code) {
     r.code = code;
-    r.basis = DetectReport::kBom;
+    r.basis = DetectReport::kByteOrderMark;
     r.examined = code == Code::kUtf8 ? 3 : 2;
     return r;
   }

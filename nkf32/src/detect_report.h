@@ -15,7 +15,7 @@ struct DetectReport {
   Code code = Code::kShiftJis;
   // Why: a byte-order mark, ISO-2022-JP escapes in 7-bit text, no byte above 0x7F at all
   // (pure ASCII: every code reads it alike), or the score of the three readings.
-  enum Basis { kBom, kEscapes, kAscii, kScore } basis = kAscii;
+  enum Basis { kByteOrderMark, kEscapes, kAscii, kScore } basis = kAscii;
   // The score stopped before the end because one reading was far ahead.
   bool decided_early = false;
   // Bytes looked at before the decision.

@@ -46,13 +46,11 @@ inline constexpr std::uint16_t kEucGeta = 0xA2AE;
 // Row of kSjisDecode for a lead byte, or 0xFF when the byte does not lead a two-byte code.
 inline constexpr std::array<std::uint8_t, 256> kSjisLeadRow = [] {
   std::array<std::uint8_t, 256> rows{};
-  for (int b = 0; b < 256; ++b) {
-    rows[b] = 0xFF;
-  }
-  for (int b = 0x81; b <= 0x9F; ++b) {
+  rows.fill(0xFF);
+  for (std::size_t b = 0x81; b <= 0x9F; ++b) {
     rows[b] = static_cast<std::uint8_t>(b - 0x81);
   }
-  for (int b = 0xE0; b <= 0xFC; ++b) {
+  for (std::size_t b = 0xE0; b <= 0xFC; ++b) {
     rows[b] = static_cast<std::uint8_t>(b - 0xE0 + 31);
   }
   return rows;

@@ -33,7 +33,7 @@ char32_t Voiced(char32_t c, bool semi) {
   const bool ka_to_to = c >= 0xFF76 && c <= 0xFF84;  // カ..ト take the voiced mark
   const bool ha_to_ho = c >= 0xFF8A && c <= 0xFF8E;  // ハ..ホ take both
   if ((!semi && (ka_to_to || ha_to_ho)) || (semi && ha_to_ho)) {
-    return kFullKana[c - 0xFF61] + (semi ? 2 : 1);
+    return kFullKana[c - 0xFF61] + (semi ? 2u : 1u);
   }
   return 0;
 }
@@ -53,7 +53,8 @@ class SjisReader {
   Char Peek() const {
     const unsigned char* q = p_;
     std::uint32_t code = *q < 0x80 ? *q++ : SjisDecoder().Next(q, end_);
-    return {std::string_view(reinterpret_cast<const char*>(p_), q - p_), code};
+    return {std::string_view(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(q - p_)),
+            code};
   }
   Char Take() {
     const Char c = Peek();
@@ -69,7 +70,7 @@ class SjisReader {
 void AppendSjis(std::string& out, char32_t c) {
   unsigned char buffer[2];
   unsigned char* end = SjisEncoder().Put(c, buffer);
-  out.append(reinterpret_cast<const char*>(buffer), end - buffer);
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(end - buffer));
 }
 
 }  // namespace
@@ -172,7 +173,8 @@ std::string EncodeSubject(std::string_view sjis) {
   JisEncoder jis;
   const auto flush = [&] {
     unsigned char tail[4];
-    word.append(reinterpret_cast<const char*>(tail), jis.Finish(tail) - tail);
+    word.append(reinterpret_cast<const char*>(tail),
+                static_cast<std::size_t>(jis.Finish(tail) - tail));
     if (!out.empty()) {
       out += "\r\n ";
     }

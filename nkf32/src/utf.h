@@ -164,7 +164,7 @@ struct Utf16Decoder {
   bool InAscii() const { return false; }
 
   static unsigned Unit(const unsigned char* p) {
-    return kBigEndian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
+    return static_cast<unsigned>(kBigEndian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
   }
 
   std::uint32_t Next(const unsigned char*& p, const unsigned char* end) {

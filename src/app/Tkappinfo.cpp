@@ -37,7 +37,7 @@ TkAppInfo::TkAppInfo(const std::u16string& path) {
   const auto translation = QueryVersionValue(versionData_, u"\\VarFileInfo\\Translation");
   if (!translation || translation->bytes.size() < 4)
     throw Exception(kNoVersionInfo);
-  for (int i = 3; i >= 0; --i) {
+  for (std::size_t i = 4; i-- > 0;) {
     translation_ = (translation_ << 8) | std::to_integer<std::uint32_t>(translation->bytes[i]);
   }
 }
@@ -47,7 +47,8 @@ std::u16string TkAppInfo::GetInfo(int index) const {
     return {};
   char block[9];
   std::snprintf(block, sizeof block, "%04X%04X", translation_ & 0xFFFFu, translation_ >> 16);
-  const std::u16string path = u"\\StringFileInfo\\" + FromUtf8(block) + u"\\" + kKeys[index];
+  const std::u16string path =
+      u"\\StringFileInfo\\" + FromUtf8(block) + u"\\" + kKeys[static_cast<std::size_t>(index)];
   const auto value = QueryVersionValue(versionData_, path);
   return value ? VersionValueText(*value) : std::u16string();
 }

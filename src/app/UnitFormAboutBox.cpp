@@ -1,6 +1,9 @@
 #include "app/UnitFormAboutBox.h"
 
 #include "app/Tkappinfo.h"
+#include "platform/PathSyntax.h"
+#include "platform/Process.h"
+#include "platform/Shell.h"
 
 namespace quillora {
 namespace {
@@ -9,6 +12,12 @@ constexpr char16_t kVersionPrefix[] = u"バージョン ";
 constexpr char16_t kCopyrightPrefix[] = u"(C) ";
 
 }  // namespace
+
+std::u16string HelpPagesUrlFor(std::u16string_view exePath) {
+  const PathSyntax& syntax = PathSyntax::Native();
+  const std::u16string folder = syntax.DirectoryPart(exePath);
+  return FileUrl(syntax.Combine(syntax.Combine(folder, u"help"), u"index.html"));
+}
 
 TAboutBoxTexts TAboutBoxTexts::From(std::u16string_view title, const TkAppInfo& info) {
   TAboutBoxTexts texts;
@@ -23,11 +32,15 @@ TAboutBoxTexts TAboutBoxTexts::From(std::u16string_view title, const TkAppInfo& 
 
 TAboutBoxTexts TAboutBoxTexts::OfExecutable(std::u16string_view title,
                                             const std::u16string& executable) {
-  return From(title, TkAppInfo(executable));
+  TAboutBoxTexts texts = From(title, TkAppInfo(executable));
+  texts.Url = HelpPagesUrlFor(executable);
+  return texts;
 }
 
 TAboutBoxTexts TAboutBoxTexts::OfRunningProgram(std::u16string_view title) {
-  return From(title, TkAppInfo());
+  TAboutBoxTexts texts = From(title, TkAppInfo());
+  texts.Url = HelpPagesUrlFor(ExecutablePath());
+  return texts;
 }
 
 }  // namespace quillora

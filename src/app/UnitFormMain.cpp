@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/UnitFormAboutBox.h"
+#include "platform/DisplayName.h"
 #include "platform/FileSystem.h"
 
 namespace quillora {
@@ -129,7 +130,7 @@ void TFormMain::FirstIdle() {
   FirstIdleAttached_ = false;
   LibraryLoaded_ = Nkf.load_library(LibraryPathFor(ExePath_)) != -1;
   if (!LibraryLoaded_) {
-    Controls_.ShowWarning(Nkf.get_error_message());
+    Controls_.ShowWarning(DisplayText(Nkf.get_error_message()));
     Controls_.Close();
   }
 }
@@ -215,7 +216,8 @@ void TFormMain::ShowFileListNow() {
 }
 
 std::u16string TFormMain::ListViewFileNameData(int index) {
-  return FileNamePart(FileNameList.Get(index));
+  // A name that is not UTF-8 is shown as it reads, not as the escapes it travels in.
+  return DisplayText(FileNamePart(FileNameList.Get(index)));
 }
 
 void TFormMain::ListViewFileNameResize() {
@@ -328,7 +330,8 @@ void TFormMain::ActionHelpVersionExecute() {
 }
 
 TAnswer TFormMain::AskToContinue(const std::u16string& text) {
-  return Controls_.AskQuestion(text);
+  // The question names the file; its name is shown as it reads.
+  return Controls_.AskQuestion(DisplayText(text));
 }
 
 }  // namespace quillora

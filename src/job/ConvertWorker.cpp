@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::u16string_view kContinue = u"\n処理を続行しますか？";
 
+// The output name's test: none before the save, which finds a taken name itself.
+bool NameTakenAtSave(const std::u16string&) {
+  return false;
+}
+
 std::u16string MessageOf(const std::exception& e) {
   if (const auto* ours = dynamic_cast<const Exception*>(&e))
     return ours->Message();
@@ -60,12 +65,16 @@ bool TConvertWorker::Ask(const std::u16string& text) {
 
 void TConvertWorker::ConvertFile(const std::u16string& input, const TConvertSettings& settings) {
   // Errors of these two steps (an output path too long to take apart) are not the file's
-  // question: they end the run and reach the worker-thread component's report.
-  std::u16string output = MakeOutputFileName(input, settings.NameMode, settings.NamePos,
-                                             settings.NameText, settings.DirText);
+  // question: they end the run and reach the worker-thread component's report. Whether a file
+  // holds the name is left to the save, which never replaces one and takes the next free number
+  // instead: the same name as a test now would give, without testing the name twice.
+  std::u16string output =
+      MakeOutputFileName(input, settings.NameMode, settings.NamePos, settings.NameText,
+                         settings.DirText, PathSyntax::Native(), NameTakenAtSave);
   const std::u16string folder = PathSyntax::Native().DirectoryPart(output);
 
-  if (!DirectoryExists(folder)) {
+  // Beside the input, the folder is the input's own, which the file test has just found.
+  if (folder != PathSyntax::Native().DirectoryPart(input) && !DirectoryExists(folder)) {
     try {
       // A folder that is a usable path but cannot be made raises nothing here; saving the
       // file in it fails afterwards and says why.

@@ -37,8 +37,12 @@ std::u16string MakeUniqueFileName(const std::u16string& taken_path, const PathSy
   const std::u16string ext = syntax.Extension(taken_path);
   // 64 bits: the count can never wrap, however many numbered files a folder holds.
   for (std::int64_t n = 2;; ++n) {
-    const std::u16string candidate =
-        folder + base + u"(" + FromUtf8(std::to_string(n)) + u")" + ext;
+    std::u16string candidate = folder;
+    candidate += base;
+    candidate += u'(';
+    candidate += FromUtf8(std::to_string(n));
+    candidate += u')';
+    candidate += ext;
     if (!file_exists(candidate))
       return candidate;
   }

@@ -7,9 +7,15 @@
 
 namespace quillora {
 
-// The native (UTF-8) form of a path, or false when the path holds what no Linux path can: a zero
-// or an unpaired surrogate, either of which would reach another file than the one named.
+// The native form of a path: its bytes, with every escaped byte (U+DC80 + byte, see
+// FromNameBytes) turned back into that byte. False when the path stands for no bytes (a zero, a
+// lone surrogate that is no escape, a second text for a name): it would reach another file than
+// the one named.
 bool ToNativePath(std::u16string_view path, std::string& native);
+// The text of a native path, every byte kept: what the system hands over (a dropped name, the
+// current folder, the executable's path) becomes a path that ToNativePath turns back into the
+// same bytes.
+std::u16string FromNativePath(std::string_view native);
 
 // True when a file, not a folder, exists at the path. Links are followed: a link to a file
 // counts, a link to a folder or a dangling link does not. Only regular files count; a FIFO or a
@@ -29,7 +35,7 @@ std::u16string SystemErrorText(int error);
 std::u16string MakeAbsolutePath(const std::u16string& path);
 
 // Creates the folder and every missing folder above it. Raises Exception only when the path
-// cannot be used as a path (blank, holding a zero or an unpaired surrogate, too long, or not
+// cannot be used as a path (blank, standing for no bytes (see ToNativePath), too long, or not
 // to be made absolute). A usable path that cannot be created (no permission, a file in the
 // way) raises nothing: the result is false, and the failure shows when a file is created in it.
 bool CreateFolders(const std::u16string& path);
@@ -67,6 +73,7 @@ class TInputFile final : public TInputStream {
   void* handle_ = nullptr;  // the system's file handle
 #else
   int fd_ = -1;
+  std::int64_t size_ = -1;  // a regular file's size when it was opened, until first asked
 #endif
 };
 

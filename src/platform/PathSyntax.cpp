@@ -35,8 +35,12 @@ size_t PathSyntax::FileNameStart(std::u16string_view path) const {
 bool PathSyntax::IsTooLong(std::u16string_view path) const {
   if (windows_)
     return path.size() >= 260;
-  // A UTF-16 unit never takes more than three UTF-8 bytes, so short paths need no conversion.
-  return path.size() * 3 >= 4096 && ToUtf8(path).size() >= 4096;
+  // A UTF-16 unit never takes more than three bytes, so short paths need no conversion. An
+  // escaped byte counts as the one byte it is.
+  if (path.size() * 3 < 4096)
+    return false;
+  std::string bytes;
+  return (ToNameBytes(path, bytes) ? bytes.size() : ToUtf8(path).size()) >= 4096;
 }
 
 std::u16string PathSyntax::DirectoryPart(std::u16string_view path) const {

@@ -11,8 +11,9 @@ namespace quillora {
 //
 // Windows: "\" is the delimiter, "/" is accepted as a second one, a drive is a letter and ":",
 // and a path of 260 characters or more is too long.
-// POSIX: "/" is the only delimiter, there are no drives, and a path whose UTF-8 form is 4096
-// bytes or more is too long (the kernel's PATH_MAX counts bytes, its terminating zero included).
+// POSIX: "/" is the only delimiter, there are no drives, and a path whose bytes (UTF-8, escaped
+// bytes as themselves) are 4096 or more is too long (the kernel's PATH_MAX counts bytes, its
+// terminating zero included).
 class PathSyntax {
  public:
   static const PathSyntax& Windows();

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -20,11 +19,28 @@ struct Request {
   // Set under mutex; read without it while the requester spins.
   std::atomic<bool> done{false};
   std::exception_ptr failure;
+  Request* next = nullptr;  // the next pending request, under the service's lock
+};
+
+// First in, first out, linked through the requests themselves: queuing and taking allocate
+// nothing.
+struct RequestList {
+  Request* head = nullptr;
+  Request* tail = nullptr;
+  bool Empty() const { return head == nullptr; }
+  void Append(Request* request) {
+    (tail != nullptr ? tail->next : head) = request;
+    tail = request;
+  }
 };
 
 struct Service {
   std::mutex mutex;
-  std::deque<Request*> pending;
+  RequestList pending;
+  // Set, under the lock, from the moment a serving lets its last requester go until it looks
+  // at the list again: a request made meanwhile is that serving's to take, without a wake-up.
+  // Off while a call runs, which may wait in a dialog's loop, so requests made then always wake.
+  bool stillServing = false;
   std::function<void()> wake;
   int wakeCallsRunning = 0;
   std::condition_variable wakeCallsEnded;
@@ -66,6 +82,13 @@ void SpinBriefly(Request& request) {
   }
 }
 
+// A worker just answered may ask again before this serving has ended; the serving then takes
+// that request too, without a wake-up. It does so only while it has taken less than this in
+// all, so that timers and painting are never held up for more than a small part of a frame.
+// (Watching longer for the next request, spinning or yielding, was measured slower on a busy
+// two-processor machine: the watching thread takes the processor the worker waits for.)
+constexpr std::chrono::microseconds kServingBudget{2000};
+
 }  // namespace
 
 void RecordUserInterfaceThread() {
@@ -97,19 +120,19 @@ void SynchronizeCall(const std::function<void()>& method) {
   std::function<void()> wake;
   {
     std::lock_guard lock(service.mutex);
-    service.pending.push_back(&request);
-    wake = service.wake;
-    ++service.wakeCallsRunning;
-  }
-  try {
-    if (wake) {
-      wake();
+    service.pending.Append(&request);
+    if (!service.stillServing && service.wake) {
+      wake = service.wake;
+      ++service.wakeCallsRunning;
     }
-  } catch (...) {
-    // The request is queued all the same; the next serving, when idle, runs it.
   }
-  wake = nullptr;
-  {
+  if (wake) {
+    try {
+      wake();
+    } catch (...) {
+      // The request is queued all the same; the next serving, when idle, runs it.
+    }
+    wake = nullptr;
     std::lock_guard lock(service.mutex);
     if (--service.wakeCallsRunning == 0) {
       service.wakeCallsEnded.notify_all();
@@ -129,32 +152,67 @@ void SynchronizeCall(const std::function<void()>& method) {
   }
 }
 
-bool CheckSynchronize() {
+namespace {
+
+bool Serve(bool until_empty) {
   if (!IsUserInterfaceThread()) {
     return false;
   }
   Service& service = TheService();
-  std::deque<Request*> taken;
-  {
-    std::lock_guard lock(service.mutex);
-    taken.swap(service.pending);
-  }
-  for (Request* request : taken) {
-    std::exception_ptr failure;
-    try {
-      request->method();
-    } catch (...) {
-      failure = std::current_exception();
+  const auto began = std::chrono::steady_clock::now();
+  bool ran = false;
+  for (;;) {
+    Request* taken = nullptr;
+    {
+      std::lock_guard lock(service.mutex);
+      taken = std::exchange(service.pending.head, nullptr);
+      service.pending.tail = nullptr;
+      // Whatever comes while a call runs wakes this thread as usual: the call may wait in a
+      // dialog's loop, or take long.
+      service.stillServing = false;
     }
-    // The exception is moved, never copied, to the requester: this thread keeps no hold on it
-    // once the catch block has ended, so the requester is the one that frees it.
-    std::lock_guard lock(request->mutex);
-    request->failure = std::move(failure);
-    request->done.store(true, std::memory_order_release);
-    // Under the lock: the requester may free the request as soon as it sees done.
-    request->ran.notify_one();
+    if (taken == nullptr) {
+      return ran;
+    }
+    ran = true;
+    const bool again = until_empty && std::chrono::steady_clock::now() - began < kServingBudget;
+    while (taken != nullptr) {
+      Request* const request = taken;
+      taken = request->next;
+      std::exception_ptr failure;
+      try {
+        request->method();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (again && taken == nullptr) {
+        // Before the requester is let go, which may ask again at once: from here on its next
+        // request is this serving's to find.
+        std::lock_guard lock(service.mutex);
+        service.stillServing = true;
+      }
+      // The exception is moved, never copied, to the requester: this thread keeps no hold on
+      // it once the catch block has ended, so the requester is the one that frees it.
+      std::lock_guard lock(request->mutex);
+      request->failure = std::move(failure);
+      request->done.store(true, std::memory_order_release);
+      // Under the lock: the requester may free the request as soon as it sees done.
+      request->ran.notify_one();
+    }
+    if (!again) {
+      return true;
+    }
   }
-  return !taken.empty();
+}
+
+}  // namespace
+
+bool CheckSynchronize() {
+  return Serve(false);
+}
+
+bool CheckSynchronizeUntilEmpty() {
+  return Serve(true);
 }
 
 }  // namespace quillora

@@ -32,4 +32,11 @@ void SynchronizeCall(const std::function<void()>& method);
 // On any thread other than the user-interface thread it does nothing and returns false.
 bool CheckSynchronize();
 
+// Serves as CheckSynchronize does, then again as long as requests have come meanwhile (for at
+// most a small part of a frame in all): a requester that finds the thread still serving, after
+// its previous call was let go, wakes nobody. The program's event loop serves this way; calls
+// that arrive while a served call runs wake the thread as usual, since the call may wait in a
+// dialog's loop.
+bool CheckSynchronizeUntilEmpty();
+
 }  // namespace quillora

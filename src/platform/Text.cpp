@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace quillora {
 namespace {
@@ -54,6 +55,43 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[i] with its code point in c, or 0 when the
+// bytes there are no valid sequence (a stray trail byte, a lead without its trails, an overlong
+// form, a surrogate, a value above U+10FFFF).
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& c) {
+  const auto b = static_cast<uint8_t>(text[i]);
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  }
+  size_t len = 0;
+  char32_t min = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, c = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, c = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, c = b & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < len)
+    return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto t = static_cast<uint8_t>(text[i + k]);
+    if ((t & 0xC0) != 0x80)
+      return 0;
+    c = (c << 6) | (t & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
+  return len;
+}
+
+}  // namespace
+
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -92,6 +130,52 @@ std::u16string FromUtf8(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+std::u16string FromNameBytes(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t c = 0;
+    if (const size_t len = DecodeUtf8At(bytes, i, c)) {
+      AppendUtf16(out, c);
+      i += len;
+    } else {
+      // Only this byte is escaped: the next one may begin a valid sequence.
+      out += static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool ToNameBytes(std::u16string_view text, std::string& bytes) {
+  std::string out;
+  out.reserve(text.size());
+  bool escaped = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c == 0)
+      return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+        return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsByteEscape(static_cast<char16_t>(c))) {
+      out += static_cast<char>(c - 0xDC00);
+      escaped = true;
+      continue;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+    AppendUtf8(out, c);
+  }
+  if (escaped && FromNameBytes(out) != text)
+    return false;
+  bytes = std::move(out);
+  return true;
 }
 
 std::u16string FormatMessage(std::u16string_view format,

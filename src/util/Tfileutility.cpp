@@ -38,7 +38,9 @@ std::string ReadStreamBytes(TInputStream& stream, std::u16string_view full_path)
                     FromUtf8(e.what()));
   }
 
-  // A read may deliver less than asked for; only the end of the file stops the loop.
+  // A read may deliver less than asked for; only the end of the file stops the loop. Bytes
+  // appended after the size was taken are not read: a file still being written (a log) is read
+  // as it was at that moment.
   size_t got = 0;
   while (got < count) {
     const size_t n = stream.Read(bytes.data() + got, count - got);
@@ -49,12 +51,6 @@ std::string ReadStreamBytes(TInputStream& stream, std::u16string_view full_path)
                         {full_path, Decimal(size), Decimal(static_cast<std::int64_t>(got))}));
     got += n;
   }
-  char probe;
-  if (stream.Read(&probe, 1) != 0)
-    throw Exception(
-        FormatMessage(u"ファイル %s を読み込めませんでした。読み込み中にファイルが %s "
-                      u"バイトより大きくなりました。",
-                      {full_path, Decimal(size)}));
   return bytes;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a folder of its own and checks what a desktop user gets: the layout,
 # the desktop entry, and the program started as the entry starts it, which finds its
-# conversion component and its help file and shows its version.
+# conversion component and its help file and shows its version. With --installed it checks an
+# install that is already there instead (the Debian package's, under /usr).
 #   installed-program.sh BUILD_DIR WORK_DIR PRINT_VERSION
+#   installed-program.sh --installed PREFIX WORK_DIR PRINT_VERSION
 set -euo pipefail
 
 fail() {
@@ -40,8 +42,8 @@ start_program() {  # prefix
   echo $!
 }
 
-session() {  # inside the X server
-  local prefix=$1 pid main help about
+session() {  # inside the X server: the install, and a copy of it without the component
+  local prefix=$1 control=$2 pid main help about
   pid=$(start_program "$prefix")
   main=$(wait_for_window Quillora 20) || fail "the main window did not appear"
   # The component is loaded at the first idle moment; a failure would add a warning box
@@ -63,9 +65,8 @@ session() {  # inside the X server
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 
-  # The same install without the component: the warning is there, so the check above can tell.
-  rm "$(dirname "$(readlink -f "$prefix/bin/quillora")")/nkf32.dll"
-  pid=$(start_program "$prefix")
+  # The same program without the component: the warning is there, so the check above can tell.
+  pid=$(start_program "$control")
   wait_for_window Quillora 20 >/dev/null || fail "the main window did not appear (control run)"
   local i
   for ((i = 0; i < 100; i++)); do
@@ -84,26 +85,35 @@ screenshot() {
 }
 
 if [ "${1:-}" = --session ]; then
-  work=$3
-  session "$2"
+  work=$4
+  session "$2" "$3"
   echo "session passed"
   exit 0
 fi
 
-build=$1
-work=$2
-print_version=$3
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+if [ "${1:-}" = --installed ]; then
+  prefix=$2
+  work=$3
+  print_version=$4
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  build=$1
+  work=$2
+  print_version=$3
+  rm -rf "$work"
+  mkdir -p "$work"
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+fi
+work=$(cd "$work" && pwd)  # the program is started from another folder
 
 launcher=$prefix/bin/quillora
 [ -L "$launcher" ] || fail "the launcher is not a link"
 real=$(readlink -f "$launcher")
 folder=$(dirname "$real")
 [ "$folder" != "$prefix/bin" ] || fail "the program itself lies on the PATH"
-for f in quillora nkf32.dll quillora.CHM; do
+for f in quillora nkf32.dll quillora.CHM help/index.html help/style.css; do
   [ -f "$folder/$f" ] || fail "$f is not in the program's folder $folder"
 done
 
@@ -117,6 +127,15 @@ done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop"
 fi
+[ -s "$prefix/share/metainfo/org.example.quillora.metainfo.xml" ] || fail "no AppStream metadata"
+ls "$prefix/share/man/man1/quillora.1"* >/dev/null 2>&1 || fail "no manual page"
+
+# A copy of the install without the component, for the control run, leaving the install alone.
+control=$work/control
+mkdir -p "$control/bin" "$control/lib/quillora" "$control/share/applications"
+cp "$folder/quillora" "$folder/quillora.CHM" "$control/lib/quillora/"
+ln -s ../lib/quillora/quillora "$control/bin/quillora"
+cp "$desktop" "$control/share/applications/"
 
 version=$("$print_version" "$launcher") || fail "no version resource in the installed program"
 [ "$version" = "0.1.0.0" ] || fail "the installed program says version '$version'"
@@ -124,5 +143,5 @@ version=$("$print_version" "$launcher") || fail "no version resource in the inst
 # A display number of its own, so that other X servers started at the same moment (other tests,
 # other programs) cannot race it for the same number; and no reset when the last client leaves,
 # or the second start below could meet the server while it resets and fail to connect.
-xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1024x768x24 -noreset" "$0" --session "$prefix" "$work"
+xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1024x768x24 -noreset" "$0" --session "$prefix" "$control" "$work"
 echo "installed program passed"

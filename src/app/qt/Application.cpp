@@ -1,7 +1,10 @@
 #include "app/qt/Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "app/UnitFormMain.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/QtText.h"
+#include "platform/DisplayName.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -29,8 +33,9 @@ std::u16string MessageOf(std::exception_ptr error) {
 }
 
 void ShowInBox(const std::u16string& message) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), Q(message),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  // A message may name a file whose name is not UTF-8: it is shown as it reads.
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                  Q(DisplayText(message)), QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 
@@ -92,6 +97,17 @@ void TApplication::ShowException(const std::u16string& message) {
   Showing_ = false;
 }
 
+void SetUpApplication() {
+  // The name only: a display name would be appended to each window's title.
+  QApplication::setApplicationName(Q(kApplicationTitle));
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
+}
+
 int RunApplication(int argc, char** argv, const StartHook& hook) {
   std::unique_ptr<TApplication> application;
   try {
@@ -101,10 +117,8 @@ int RunApplication(int argc, char** argv, const StartHook& hook) {
     return 0;
   }
   try {
-    // The main window is a top-level window of its own and so owns its taskbar entry; the
-    // title names the program in the taskbar and in message boxes.
-    QApplication::setApplicationName(Q(kApplicationTitle));
-    QApplication::setApplicationDisplayName(Q(kApplicationTitle));
+    // The main window is a top-level window of its own and so owns its taskbar entry.
+    SetUpApplication();
     TMainWindow form;
     form.show();
     if (hook) {

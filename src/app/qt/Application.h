@@ -55,6 +55,13 @@ void Guarded(Fn&& fn) noexcept {
   }
 }
 
+// What the program sets up once the application object exists: its name, which message boxes
+// show as their title (as the display name it would be appended to every window's own title,
+// "バージョン情報" included), and Qt's own texts in Japanese, the language of every other text
+// of the program: message box buttons read はい(Y), いいえ(N), キャンセル and the edit boxes'
+// menus are Japanese. Without Qt's translations installed, Qt's English texts stay.
+void SetUpApplication();
+
 // What a caller of RunApplication may do once the main window exists and before the event loop
 // runs (a probe of the whole program does its checks from here).
 using StartHook = std::function<void(TApplication& application, TMainWindow& form)>;

@@ -51,7 +51,7 @@ THelpSystem ParseHelpSystem(std::string_view bytes) {
   size_t at = 4;
   while (at + 4 <= bytes.size()) {
     const int code = byteAt(at) | byteAt(at + 1) << 8;
-    const size_t length = byteAt(at + 2) | byteAt(at + 3) << 8;
+    const auto length = static_cast<size_t>(byteAt(at + 2) | byteAt(at + 3) << 8);
     at += 4;
     if (length > bytes.size() - at)
       break;

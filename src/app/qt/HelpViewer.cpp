@@ -11,7 +11,9 @@
 #include "app/qt/AppIcon.h"
 #include "app/qt/HelpFileFormat.h"
 #include "app/qt/QtText.h"
+#include "platform/DisplayName.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 
@@ -42,9 +44,19 @@ QUrl PageAddress(const QString& local) {
 
 }  // namespace
 
-THelpFile::THelpFile(const std::u16string& path) : file_(chm_open(ToUtf8(path).c_str())) {
+namespace {
+
+// The library takes the path's bytes: a folder whose name is not UTF-8 keeps its own.
+chmFile* OpenChm(const std::u16string& path) {
+  std::string native;
+  return ToNativePath(path, native) ? chm_open(native.c_str()) : nullptr;
+}
+
+}  // namespace
+
+THelpFile::THelpFile(const std::u16string& path) : file_(OpenChm(path)) {
   if (file_ == nullptr)
-    throw Exception(FormatMessage(kCannotOpen, {path}));
+    throw Exception(FormatMessage(kCannotOpen, {DisplayText(path)}));
   ReadSystem();
 }
 

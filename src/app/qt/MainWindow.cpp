@@ -14,9 +14,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,21 +32,22 @@
 #include "app/qt/UnitFormAboutBox.h"
 #include "platform/DropFiles.h"
 #include "platform/Exception.h"
+#include "platform/UriList.h"
 
 namespace quillora {
 namespace {
 
 // The local files among the dropped items; what is not a file of this machine cannot be
-// converted and is not offered to the window.
+// converted and is not offered to the window. The URI list is read as the bytes it is and
+// decoded here, byte for byte: Qt's own reading turns a name that is not UTF-8 into another
+// name, and the file would not be found.
 std::vector<std::u16string> DroppedLocalPaths(const QMimeData* data) {
-  std::vector<std::u16string> paths;
-  if (data == nullptr || !data->hasUrls())
-    return paths;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile())
-      paths.push_back(U(url.toLocalFile()));
-  }
-  return paths;
+  static const QString kUriList = QStringLiteral("text/uri-list");
+  if (data == nullptr || !data->hasFormat(kUriList))
+    return {};
+  const QByteArray list = data->data(kUriList);
+  return LocalPathsFromUriList(
+      std::string_view(list.constData(), static_cast<size_t>(list.size())));
 }
 
 }  // namespace
@@ -68,7 +70,12 @@ TMainWindow::TMainWindow(QWidget* owner, std::u16string exePath) : QMainWindow(o
   // into the controls.
   Form_ = std::make_unique<TFormMain>(*this, std::move(exePath));
 
-  // Files dropped from the desktop are the program's only input.
+  // Files dropped from the desktop are the program's only input, wherever on the window they
+  // land: no control takes a drop for itself (an edit box would take the text a file manager
+  // offers beside the files, and type the file's address into the name), so every drop comes
+  // to the window.
+  for (QWidget* child : findChildren<QWidget*>())
+    child->setAcceptDrops(false);
   setAcceptDrops(true);
 }
 
@@ -210,7 +217,10 @@ void TMainWindow::ShowConvertPanel(bool shown) {
 }
 
 void TMainWindow::SetProgress(int position, int maximum) {
-  ProgressBar1->setMaximum(maximum);
+  // Qt draws a bar whose range is 0..0 as busy, moving for as long as it stays so: when the
+  // worker took the just-dropped file before the reset, the whole run would show no progress.
+  // Nothing to count shows as an empty bar instead.
+  ProgressBar1->setMaximum(std::max(maximum, 1));
   ProgressBar1->setValue(position);
 }
 

@@ -137,7 +137,8 @@ void TMainWindow::BuildToolBar() {
   const std::pair<QAction*, QString> buttons[] = {
       {ActionHelpHelp, QStringLiteral("ヘルプ(&Z)")},
       {ActionHelpVersion, QStringLiteral("バージョン情報(&Y)")}};
-  for (const auto& [action, caption] : buttons) {
+  for (const auto& [entry_action, caption] : buttons) {
+    QAction* action = entry_action;  // a variable, not a binding: clang 14 cannot capture those
     auto* button = new QToolButton(ActionToolBar1);
     button->setObjectName(QStringLiteral("ToolButton") + action->objectName().mid(6));
     button->setText(caption);

@@ -4,12 +4,16 @@
 #include <QMetaObject>
 #include <QObject>
 
+class QSocketNotifier;
+
 #include "platform/Exception.h"
 
 namespace quillora {
 
 // Ties the synchronisation service to the Qt event loop of the user-interface thread. While it
-// exists, a request from another thread posts an event to it, and its handler serves the list;
+// exists, a request from another thread wakes that loop (on Linux through an eventfd that the
+// loop watches, with no event object and no lock of Qt's on the requester's side; elsewhere by
+// posting an event to it), and the handler serves the list;
 // the list is also served whenever the thread's event loop is about to wait, and, because a
 // modal dialog's loop delivers posted events too, while a dialog is open. It also makes an
 // Exception that escaped a worker's body show as ShowThreadExceptionBox.
@@ -28,6 +32,8 @@ class SyncBridge : public QObject {
 
  private:
   QMetaObject::Connection idle_;
+  int wake_fd_ = -1;  // the eventfd the requesters write to, or -1: posted events instead
+  QSocketNotifier* wake_notifier_ = nullptr;
 };
 
 // The report of an Exception that escaped a worker's body: a modal error box with no owner

@@ -108,7 +108,12 @@ void TFormAboutBox::ShowTexts(const TAboutBoxTexts& texts) {
   Copyright->setText(Q(texts.Copyright));
   Copyright->adjustSize();
   Comments->setText(Q(texts.Comments));
-  LabelUrl->setText(Q(texts.Url));
+  // The address of the help pages beside the program is longer than the label wherever the
+  // program is installed: the label shows its start and end, the tooltip all of it, and a
+  // click opens the whole address.
+  Url_ = texts.Url;
+  LabelUrl->setText(LabelUrl->fontMetrics().elidedText(Q(Url_), Qt::ElideMiddle, 256));
+  LabelUrl->setToolTip(Q(Url_));
   // 13 pixels is the line of the small bitmap font the layout was drawn for; the outline
   // fonts here need a little more, or the underline is cut off. The description below
   // starts at 118, so up to 19 pixels fit.
@@ -125,10 +130,9 @@ bool TFormAboutBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormAboutBox::LabelUrlClick(QObject* sender) {
-  const auto* label = qobject_cast<QLabel*>(sender);
-  if (label == nullptr || !OpenLink)
+  if (sender != LabelUrl || !OpenLink)
     return;
-  static_cast<void>(OpenLink(U(label->text())));
+  static_cast<void>(OpenLink(Url_));
 }
 
 }  // namespace quillora

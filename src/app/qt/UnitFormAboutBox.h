@@ -12,9 +12,9 @@ namespace quillora {
 
 struct TAboutBoxTexts;
 
-// The About box on Linux: Qt's controls showing TAboutBoxTexts, with the link to the project's
-// web page. Shown modally by the main window and destroyed when it closes; every box reads the
-// resource afresh.
+// The About box on Linux: Qt's controls showing TAboutBoxTexts, with the link to the help
+// pages beside the program. Shown modally by the main window and destroyed when it closes; every
+// box reads the resource afresh.
 class TFormAboutBox : public QDialog {
   Q_OBJECT
 
@@ -27,8 +27,9 @@ class TFormAboutBox : public QDialog {
   // A box showing texts read before.
   TFormAboutBox(QWidget* owner, const TAboutBoxTexts& texts);
 
-  // How the link is opened; by default with the desktop's handler. Its result (false when
-  // nothing could open the address) is not looked at: the box shows nothing and stays open.
+  // How the link is opened; by default with the desktop's handler, which gives the help pages
+  // to the user's browser. Its result (false when nothing could open the address) is not
+  // looked at: the box shows nothing and stays open.
   std::function<bool(const std::u16string&)> OpenLink;
 
   void LabelUrlClick(QObject* sender);
@@ -48,6 +49,7 @@ class TFormAboutBox : public QDialog {
   QLabel* Comments = nullptr;
   QPushButton* OKButton = nullptr;
   QLabel* LabelUrl = nullptr;
+  std::u16string Url_;  // what the link opens; the label may show it shortened
 };
 
 }  // namespace quillora

@@ -4,25 +4,18 @@
 
 #include <dlfcn.h>
 
-#include "platform/Text.h"
+#include "platform/FileSystem.h"
 
 namespace quillora {
-namespace {
-
-// A text with a zero character would reach the loader cut short, naming another file.
-bool HasZero(const std::u16string& path) {
-  return path.find(u'\0') != std::u16string::npos;
-}
-
-}  // namespace
 
 LibraryHandle LoadDynamicLibrary(const std::u16string& path) {
   // dlopen searches the library path for a bare name, resolves a relative one against the
   // current folder, and hands back the program itself for an empty one: only a full path
-  // names one file for certain.
-  if (path.empty() || path.front() != u'/' || HasZero(path))
+  // names one file for certain; so does a path that stands for no bytes (see ToNativePath).
+  std::string native;
+  if (path.empty() || path.front() != u'/' || !ToNativePath(path, native))
     return nullptr;
-  return ::dlopen(ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 LibraryFunction FindLibraryFunction(LibraryHandle library, const char* name) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/PathSyntax.h"
@@ -14,23 +15,12 @@
 
 namespace quillora {
 
-// A zero would let the kernel cut the path short, and an unpaired surrogate would turn into
-// U+FFFD: either way another file than the one named would be reached.
 bool ToNativePath(std::u16string_view path, std::string& native) {
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char16_t c = path[i];
-    if (c == 0)
-      return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 == path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF)
-        return false;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  native = ToUtf8(path);
-  return true;
+  return ToNameBytes(path, native);
+}
+
+std::u16string FromNativePath(std::string_view native) {
+  return FromNameBytes(native);
 }
 
 namespace {
@@ -171,7 +161,7 @@ std::u16string MakeAbsolutePath(const std::u16string& path) {
     cwd.resize(cwd.size() * 2);
   }
   cwd.resize(std::strlen(cwd.c_str()));
-  return PathSyntax::Posix().Combine(FromUtf8(cwd), path);
+  return PathSyntax::Posix().Combine(FromNativePath(cwd), path);
 }
 
 bool CreateFolders(const std::u16string& path) {
@@ -184,7 +174,9 @@ bool CreateFolders(const std::u16string& path) {
   const std::u16string absolute = MakeAbsolutePath(path);
   if (PathSyntax::Posix().IsTooLong(absolute))
     throw Exception(u"指定されたパスが長すぎます");
-  native = ToUtf8(absolute);
+  if (!ToNative(absolute, native))
+    throw Exception(
+        FormatMessage(u"フォルダ %s のパスに使用できない文字が含まれています。", {path}));
   // Every prefix that ends before a delimiter is a folder to make, the root excluded; one that
   // exists already (EEXIST) is fine, and any other failure shows in the final test.
   for (size_t i = 1; i <= native.size(); ++i) {
@@ -213,6 +205,8 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
     error = errno;
   else if (S_ISDIR(st.st_mode))
     error = EISDIR;  // Linux opens a folder for reading; its "bytes" are no file's
+  else if (S_ISREG(st.st_mode))
+    size_ = st.st_size;  // O_NONBLOCK changes nothing for a file's reads
   else if (const int flags = ::fcntl(fd_, F_GETFL);
            flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
     error = errno;
@@ -227,6 +221,9 @@ TInputFile::~TInputFile() {
 }
 
 std::int64_t TInputFile::Size() {
+  // The size seen when the file was opened, a moment ago, serves the first asking.
+  if (size_ >= 0)
+    return std::exchange(size_, -1);
   struct stat st;
   if (::fstat(fd_, &st) != 0)
     ThrowReadError(path_, errno);

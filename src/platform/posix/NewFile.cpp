@@ -6,15 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
-#include <vector>
+#include <random>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/PathSyntax.h"
 #include "platform/Text.h"
+#include "platform/posix/NewFileNamed.h"
 
 namespace quillora {
 namespace {
@@ -36,97 +38,65 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// Removes the temporary file on every way out unless it was given its final name.
-class TemporaryFile {
+// Closes the descriptor on every way out.
+class Descriptor {
  public:
-  explicit TemporaryFile(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-      folder += '/';
-    std::vector<char> name(folder.begin(), folder.end());
-    const char suffix[] = ".quillora-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-      name_ = name.data();
-      // mkostemp makes the file private to its owner; an output gets the usual permissions.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd_, 0666 & ~mask);
-    }
-  }
-  ~TemporaryFile() {
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
     if (fd_ >= 0)
       ::close(fd_);
-    if (!name_.empty())
-      ::unlink(name_.c_str());
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool Created() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
-  const std::string& Name() const { return name_; }
-  // Closes the file; the data's last chance to report an error on some file systems.
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // Closes now; the data's last chance to report an error on some file systems. 0 or an errno.
   int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
   }
-  void Release() { name_.clear(); }
 
  private:
-  int fd_ = -1;
-  std::string name_;
+  int fd_;
 };
 
-// Gives the temporary file the final name unless a file holds it. Returns 0, or an errno.
-int LinkWithoutReplacing(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  // The file system cannot rename without replacing: a hard link fails just the same when the
-  // name is taken, and the temporary name is removed afterwards by the caller.
-  if (::link(from.c_str(), to.c_str()) == 0)
-    return 0;
-  return errno;
-}
-
-}  // namespace
-
-std::u16string WriteNewFile(const std::u16string& path, const std::string& bytes,
-                            const TNextFreeName& next_free) {
-  IgnoreFileSizeSignal();
-  std::string native;
-  if (!ToNativePath(path, native))
-    ThrowCreateError(path, EINVAL);
-  const std::u16string folder = PathSyntax::Native().DirectoryPart(path);
-  std::string native_folder;
-  ToNativePath(folder.empty() ? u"." : folder, native_folder);
-
-  TemporaryFile temp(native_folder);
-  if (!temp.Created())
-    ThrowCreateError(path, errno);
-
+// Writes every byte; 0, or the errno of the write that stopped short (ENOSPC when a write
+// stored nothing and said nothing).
+int WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(temp.Fd(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
-      ThrowWriteError(path, n < 0 ? errno : ENOSPC);
+      return n < 0 ? errno : ENOSPC;
     done += static_cast<size_t>(n);
   }
-  if (temp.Close() != 0)
-    ThrowWriteError(path, errno);
+  return 0;
+}
 
+// The folder the output goes to, in native form.
+std::string NativeFolderOf(const std::u16string& path) {
+  const std::u16string folder = PathSyntax::Native().DirectoryPart(path);
+  std::string native;
+  if (!ToNativePath(folder.empty() ? u"." : folder, native))
+    ThrowCreateError(path, EINVAL);
+  return native;
+}
+
+// Gives the finished file a name, trying `path` and then what next_free offers, until one is
+// free. link(name) returns 0 or the errno of an attempt; EEXIST means the name is taken and the
+// attempt replaced nothing. Returns the name the file was given.
+template <typename Link>
+std::u16string NameWithoutReplacing(const std::u16string& path, const TNextFreeName& next_free,
+                                    Link link) {
   std::u16string name = path;
+  std::string native;
   for (;;) {
     if (!ToNativePath(name, native))
       ThrowCreateError(name, EINVAL);
-    const int error = LinkWithoutReplacing(temp.Name(), native);
+    const int error = link(native);
     if (error == 0)
-      break;
+      return name;
     if (error != EEXIST)
       ThrowCreateError(name, error);
     // Only a file counts as taking the name, as when the name was chosen; a folder or anything
@@ -135,9 +105,147 @@ std::u16string WriteNewFile(const std::u16string& path, const std::string& bytes
       ThrowCreateError(name, DirectoryExists(name) ? EISDIR : EEXIST);
     name = next_free(name);
   }
-  // After a rename the temporary name is gone; after a link it is removed here.
-  if (::access(temp.Name().c_str(), F_OK) != 0)
-    temp.Release();
+}
+
+// How an unnamed file gets its name. linkat on the descriptor itself (AT_EMPTY_PATH) needs a
+// privilege most users lack and fails with ENOENT without it; the descriptor's entry in /proc
+// does the same for everyone. Once the first way has failed, only the second is tried.
+std::atomic<bool> link_through_proc{false};
+
+int LinkUnnamed(int fd, const std::string& to) {
+  if (!link_through_proc.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT)
+      return errno;
+  }
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  link_through_proc.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+// True when opening an unnamed file failed because the file system (or the system) has none,
+// rather than for a reason that a named file would meet too.
+bool NoUnnamedFiles(int error) {
+  // EISDIR: a system that does not know O_TMPFILE sees only the O_DIRECTORY inside it.
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Set once the system has been seen to give an unnamed file no name at all (no /proc and no
+// privilege): every later save goes the named way at once.
+std::atomic<bool> unnamed_unusable{false};
+struct CannotNameUnnamed {};
+
+// A name for a temporary file beside the output, not yet taken when it was made.
+std::string TemporaryName(const std::string& folder) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string name = folder;
+  if (name.empty() || name.back() != '/')
+    name += '/';
+  name += ".quillora-";
+  for (int i = 0; i < 12; ++i)
+    name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Gives the temporary file its final name unless a file holds it. 0, or an errno.
+int RenameWithoutReplacing(const std::string& from, const std::string& to, bool& from_gone) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    from_gone = true;
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // The file system cannot rename without replacing: a hard link fails just the same when the
+  // name is taken, and the temporary name is removed afterwards.
+  if (::link(from.c_str(), to.c_str()) == 0)
+    return 0;
+  return errno;
+}
+
+}  // namespace
+
+std::u16string WriteNewFileThroughNamedFile(const std::u16string& path, const std::string& bytes,
+                                            const TNextFreeName& next_free) {
+  IgnoreFileSizeSignal();
+  const std::string folder = NativeFolderOf(path);
+  std::string temp;
+  int fd = -1;
+  // Created with the usual permissions (0666 less the umask) by the system itself, so the
+  // process's umask is neither read nor changed.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = TemporaryName(folder);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100))
+      ThrowCreateError(path, errno);
+  }
+  Descriptor file(fd);
+  bool temp_gone = false;
+  // Removes the temporary name on every way out, unless it became the final one.
+  struct Remover {
+    const std::string& name;
+    const bool& gone;
+    ~Remover() {
+      if (!gone)
+        ::unlink(name.c_str());
+    }
+  } remover{temp, temp_gone};
+
+  if (const int error = WriteAll(file.Get(), bytes))
+    ThrowWriteError(path, error);
+  if (const int error = file.Close())
+    ThrowWriteError(path, error);
+  return NameWithoutReplacing(path, next_free, [&](const std::string& to) {
+    return RenameWithoutReplacing(temp, to, temp_gone);
+  });
+}
+
+std::u16string WriteNewFile(const std::u16string& path, const std::string& bytes,
+                            const TNextFreeName& next_free) {
+  if (unnamed_unusable.load(std::memory_order_relaxed))
+    return WriteNewFileThroughNamedFile(path, bytes, next_free);
+  IgnoreFileSizeSignal();
+  const std::string folder = NativeFolderOf(path);
+  // A file with no name in the output folder: until it is linked, nothing of it can be seen,
+  // and a program killed before that leaves nothing behind. The system gives it 0666 less the
+  // umask, as for any new file.
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (NoUnnamedFiles(error))
+      return WriteNewFileThroughNamedFile(path, bytes, next_free);
+    ThrowCreateError(path, error);
+  }
+  Descriptor file(fd);
+  if (const int error = WriteAll(file.Get(), bytes))
+    ThrowWriteError(path, error);
+
+  std::u16string name;
+  try {
+    name = NameWithoutReplacing(path, next_free, [&](const std::string& to) {
+      const int error = LinkUnnamed(file.Get(), to);
+      if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
+          ::access(folder.c_str(), F_OK) == 0)
+        throw CannotNameUnnamed{};
+      return error;
+    });
+  } catch (const CannotNameUnnamed&) {
+    // Neither way can name an unnamed file on this system (no privilege, no /proc); the named
+    // way can, from now on for every file.
+    unnamed_unusable.store(true, std::memory_order_relaxed);
+    return WriteNewFileThroughNamedFile(path, bytes, next_free);
+  }
+  if (const int error = file.Close()) {
+    // The name was given to a file whose last bytes may be missing: take it back.
+    std::string native;
+    if (ToNativePath(name, native))
+      ::unlink(native.c_str());
+    ThrowWriteError(path, error);
+  }
   return name;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace quillora {
@@ -22,7 +23,7 @@ std::u16string ExecutablePath() {
     }
     if (static_cast<size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<size_t>(length));
-      return FromUtf8(buffer);
+      return FromNativePath(buffer);
     }
     buffer.resize(buffer.size() * 2);
   }

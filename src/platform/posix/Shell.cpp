@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/Text.h"
+#include "platform/FileSystem.h"
 
 extern char** environ;
 
@@ -16,8 +16,32 @@ bool OpenWithDesktop(const std::u16string& target) {
   return OpenWithProgram("xdg-open", target);
 }
 
+std::u16string FileUrl(const std::u16string& path) {
+  std::string native;
+  if (!ToNativePath(path, native))
+    return std::u16string();
+  static const char kHex[] = "0123456789ABCDEF";
+  std::u16string url = u"file://";
+  for (const char c : native) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~' || b == '/') {
+      url += static_cast<char16_t>(b);
+    } else {
+      url += u'%';
+      url += static_cast<char16_t>(kHex[b >> 4]);
+      url += static_cast<char16_t>(kHex[b & 0xF]);
+    }
+  }
+  return url;
+}
+
 bool OpenWithProgram(const std::string& program, const std::u16string& target) {
-  std::string argument = ToUtf8(target);
+  // A path's escaped bytes go to the handler as the bytes of the name; a target that stands
+  // for no bytes would reach another file than the one named.
+  std::string argument;
+  if (!ToNativePath(target, argument))
+    return false;
   // A handler would read a leading "-" as an option of its own.
   if (!argument.empty() && argument.front() == '-') {
     argument.insert(0, "./");

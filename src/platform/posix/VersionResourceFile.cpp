@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/VersionResource.h"
 
@@ -18,7 +19,12 @@ constexpr std::uint64_t kMaxSections = 0x100000;
 
 class ElfFile {
  public:
-  explicit ElfFile(const std::u16string& path) : in_(ToUtf8(path), std::ios::binary) {}
+  explicit ElfFile(const std::u16string& path) {
+    // A path that stands for no bytes names no file; the stream then stays closed.
+    std::string native;
+    if (ToNativePath(path, native))
+      in_.open(native, std::ios::binary);
+  }
 
   // Where the section of the given name lies in the file, if the file is ELF and has it.
   struct Extent {
@@ -26,7 +32,7 @@ class ElfFile {
     std::uint64_t size = 0;
   };
   std::optional<Extent> FindSection(std::string_view name) {
-    if (!in_)
+    if (!in_.is_open() || !in_)
       return std::nullopt;
     std::array<unsigned char, 64> header{};
     if (!ReadAt(0, header.data(), header.size()))

@@ -75,6 +75,19 @@ size_t RootLength(std::u16string_view path) {
 
 }  // namespace
 
+// The system takes names as UTF-16, so a name never needs escaped bytes here; the narrow form is
+// UTF-8, and a text that UTF-8 cannot carry (a zero, a lone surrogate) stands for no bytes.
+bool ToNativePath(std::u16string_view path, std::string& native) {
+  if (path.find(u'\0') != std::u16string_view::npos || FromUtf8(ToUtf8(path)) != path)
+    return false;
+  native = ToUtf8(path);
+  return true;
+}
+
+std::u16string FromNativePath(std::string_view native) {
+  return FromUtf8(native);
+}
+
 bool FileExists(const std::u16string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

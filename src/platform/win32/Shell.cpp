@@ -39,6 +39,26 @@ std::u16string QuotedArgument(const std::u16string& text) {
 
 }  // namespace
 
+std::u16string FileUrl(const std::u16string& path) {
+  // A browser reads the address as UTF-8 bytes, so the path is escaped as those bytes.
+  static const char kHex[] = "0123456789ABCDEF";
+  std::u16string url = u"file:///";
+  for (const char c : ToUtf8(path)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\\') {
+      url += u'/';
+    } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+               b == '-' || b == '.' || b == '_' || b == '~' || b == '/' || b == ':') {
+      url += static_cast<char16_t>(b);
+    } else {
+      url += u'%';
+      url += static_cast<char16_t>(kHex[b >> 4]);
+      url += static_cast<char16_t>(kHex[b & 0xF]);
+    }
+  }
+  return url;
+}
+
 bool OpenWithDesktop(const std::u16string& target) {
   // The shell's own "open" for the file or address: the browser for a link, the viewer for a
   // help file. It returns once the handler has been started.

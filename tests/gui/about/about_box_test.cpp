@@ -1,17 +1,27 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
 #include <memory>
 
 #include "app/Tkappinfo.h"
+#include "app/qt/Application.h"
 #include "app/qt/UnitFormAboutBox.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 
 using quillora::Exception;
 using quillora::TFormAboutBox;
@@ -48,7 +58,7 @@ class AboutBoxTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
+    quillora::SetUpApplication();
     owner_ = std::make_unique<QWidget>();
   }
 
@@ -64,7 +74,34 @@ class AboutBoxTest : public QObject {
     QCOMPARE(LabelText(box, "Version"), QStringLiteral("バージョン 0.1.0.0"));
     QCOMPARE(LabelText(box, "Copyright"), QStringLiteral("(C) 2026 Quillora Project"));
     QCOMPARE(LabelText(box, "Comments"), kDescription);
-    QCOMPARE(LabelText(box, "LabelUrl"), QStringLiteral("https://quillora.example.org/"));
+    // The help pages installed beside the program, shortened to the label's width.
+    const QString url =
+        QUrl::fromLocalFile(QApplication::applicationDirPath() + QStringLiteral("/help/index.html"))
+            .toString(QUrl::FullyEncoded);
+    const auto* link = box.findChild<QLabel*>(QStringLiteral("LabelUrl"));
+    QCOMPARE(link->toolTip(), url);
+    QCOMPARE(link->text(), link->fontMetrics().elidedText(url, Qt::ElideMiddle, 256));
+    QVERIFY(link->text().endsWith(QStringLiteral("/help/index.html")));
+    QVERIFY(link->text().startsWith(QStringLiteral("file:///")));
+  }
+
+  // Qt's own texts follow the program's language: the buttons of the question box with the
+  // access keys users know, and the edit boxes' menu.
+  void qtsOwnTextsAreJapanese() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillora"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+      texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("貼り付け(&P)")), qPrintable(texts.join(u',')));
+    QVERIFY2(texts.contains(QStringLiteral("元に戻す(&U)")), qPrintable(texts.join(u',')));
+    // The name alone names the program: no display name is appended to the windows' titles.
+    QCOMPARE(QGuiApplication::applicationName(), QStringLiteral("Quillora"));
   }
 
   void layoutFollowsTheWindowDescription() {
@@ -126,8 +163,21 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box.exec(), static_cast<int>(QDialog::Accepted));
   }
 
-  void clickingTheLinkOpensItsCaptionAndKeepsTheBoxOpen() {
-    TFormAboutBox box(owner_.get());
+  // The link leads to the help pages beside the program, whole however the label shortens
+  // it, with a folder whose name is no UTF-8 kept byte for byte.
+  void clickingTheLinkOpensTheHelpPagesAndKeepsTheBoxOpen() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x8c\xc3\x82\xa2 \xff";
+    QVERIFY(::mkdir(folder.constData(), 0777) == 0);
+    const QByteArray exe = folder + "/quillora";
+    QVERIFY(QFile::copy(QApplication::applicationFilePath(), dir.filePath(QStringLiteral("copy"))));
+    QVERIFY(::rename(QFile::encodeName(dir.filePath(QStringLiteral("copy"))).constData(),
+                     exe.constData()) == 0);
+    TFormAboutBox box(owner_.get(), quillora::FromNativePath(exe.toStdString()));
+    const QString expected =
+        QStringLiteral("file://") +
+        QString::fromLatin1(QFile::encodeName(dir.path()).toPercentEncoding("/")) +
+        QStringLiteral("/%8C%C3%82%A2%20%FF/help/index.html");
     QStringList opened;
     box.OpenLink = [&opened](const std::u16string& address) {
       opened << QString::fromStdU16String(address);
@@ -137,10 +187,12 @@ class AboutBoxTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     auto* link = box.findChild<QLabel*>(QStringLiteral("LabelUrl"));
     QTest::mouseClick(link, Qt::LeftButton);
-    QCOMPARE(opened, QStringList{QStringLiteral("https://quillora.example.org/")});
+    QCOMPARE(opened, QStringList{expected});
     QVERIFY(box.isVisible());
     QTest::mouseClick(box.findChild<QLabel*>(QStringLiteral("Copyright")), Qt::LeftButton);
     QCOMPARE(opened.size(), 1);  // only the link opens anything
+    ::unlink(exe.constData());
+    ::rmdir(folder.constData());
   }
 
   void missingStringsShowThePrefixAlone() {

@@ -2,6 +2,7 @@
 // question box, and what the controls show of a run. What the window decides (refused drops,
 // duplicates, questions and answers, late drops) is tested without a display in
 // tests/unit/app.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,10 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -73,6 +78,23 @@ class Window {
     QApplication::sendEvent(form.get(), &enter);
     QDropEvent event(QPointF(300, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &event);
+  }
+  // A drop as a file manager offers it: the URI list's own bytes, and the same list as text,
+  // sent where Qt sends a drop that lands on `part` of the window: to the nearest widget, from
+  // part up, that takes drops.
+  void DropUriList(const QByteArray& list, QWidget* part = nullptr) {
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), list);
+    mime.setData(QStringLiteral("text/plain"), list);
+    QWidget* target = part != nullptr ? part : form.get();
+    while (target != nullptr && !target->acceptDrops() && !target->isWindow())
+      target = target->parentWidget();
+    QVERIFY(target != nullptr && target->acceptDrops());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
   }
   QString Status() const { return form->StatusBar1->currentMessage(); }
   bool Idle() const {
@@ -253,6 +275,92 @@ class TestDrop : public QObject {
     QCOMPARE(Read("s-big.txt"), Read("big.txt"));
     QVERIFY(!Exists("s-next.txt"));
     QCOMPARE(Entries().size(), 3);
+  }
+
+  // Names in Shift_JIS, EUC-JP and broken bytes, dropped as a file manager sends them (the
+  // URI list's percent-escaped bytes): each is converted under its own bytes, and the list and
+  // the question show the names as they read.
+  void namesInAnyBytesAreConvertedAndShownAsTheyRead() {
+    Window w;
+    QVERIFY(w.Start());
+    w.form->RadioGroupCharsetTo->SetItemIndex(3);
+    const QByteArray folder = QFile::encodeName(dir_.path()) + "/\x8c\xc3\x82\xa2";  // 古い
+    QVERIFY(::mkdir(folder.constData(), 0777) == 0);
+    const QByteArray names[] = {"\x95\xf1\x8d\x90\x8f\x91-cp932.txt", "\xbb\xf1\xce\xc1-euc_jp.txt",
+                                "broken-\xff\xfe.txt"};
+    QByteArray list;
+    for (const QByteArray& n : names) {
+      std::FILE* f = std::fopen((folder + "/" + n).constData(), "wb");
+      QVERIFY(f != nullptr);
+      std::fwrite(kSjisText.constData(), 1, static_cast<size_t>(kSjisText.size()), f);
+      std::fclose(f);
+      list += "file://" + (folder + "/" + n).toPercentEncoding("/") + "\r\n";
+    }
+    // The first one's output is taken by a folder: a question names it.
+    QVERIFY(::mkdir((folder + "/s-" + names[0]).constData(), 0777) == 0);
+    QStringList rows;
+    w.on_question = [&](qsizetype) {
+      // The first file is taken: the two still pending lead the list.
+      const QAbstractItemModel* model = w.form->ListViewFileName->model();
+      for (int i = 0; i < 2 && i < model->rowCount(); ++i)
+        rows << model->index(i, 0).data().toString();
+    };
+    w.DropUriList(list);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(), kRunTimeout);
+    QCOMPARE(w.questions.size(), 1);
+    QVERIFY2(w.questions[0].startsWith(QStringLiteral("ファイルの保存に失敗しました。\n") +
+                                       dir_.path() + QStringLiteral("/古い/s-報告書-cp932.txt\n")),
+             qPrintable(w.questions[0]));
+    QCOMPARE(rows, (QStringList{QStringLiteral("資料-euc_jp.txt"),
+                                QStringLiteral("broken-\\xFF\\xFE.txt")}));
+    for (int i = 1; i < 3; ++i) {
+      std::FILE* f = std::fopen((folder + "/s-" + names[i]).constData(), "rb");
+      QVERIFY2(f != nullptr, names[i].constData());
+      char buffer[64] = {};
+      const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+      std::fclose(f);
+      QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(n)), kUtf8Text);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.toStdString(), ignored);
+  }
+
+  // A file manager offers plain text beside the files; an edit box would take that text and
+  // type the file's address into the name. Wherever the drop lands, the window takes it as
+  // files and the boxes keep their texts.
+  void aDropOnAnyPartIsAFileDrop_data() {
+    QTest::addColumn<QString>("part");
+    for (const char* part : {"EditFileNameText", "EditFileNameDirText", "ComboBoxFileNamePos",
+                             "RadioGroupCharsetFrom", "LabelDragDrop", "StatusBar1"})
+      QTest::newRow(part) << QString::fromLatin1(part);
+  }
+  void aDropOnAnyPartIsAFileDrop() {
+    QFETCH(QString, part);
+    Window w;
+    QVERIFY(w.Start());
+    Write("a.txt", kSjisText);
+    QWidget* target = w.form->findChild<QWidget*>(part);
+    QVERIFY(target != nullptr);
+    w.DropUriList("file://" + QFile::encodeName(In("a.txt")).toPercentEncoding("/") + "\r\n",
+                  target);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(), kRunTimeout);
+    QVERIFY(Exists("s-a.txt"));
+    QCOMPARE(w.form->EditFileNameText->text(), QStringLiteral("s-"));
+    QCOMPARE(w.form->EditFileNameDirText->text(), QStringLiteral("変換済み"));
+    QVERIFY(w.warnings.isEmpty());
+  }
+
+  // Nothing to count (the worker took the just-dropped file before the reset) is an empty bar,
+  // not Qt's busy bar, which would move for the whole run.
+  void theProgressBarStaysDeterminate() {
+    Window w;
+    QVERIFY(w.Start());
+    w.form->SetProgress(0, 0);
+    QVERIFY(w.form->ProgressBar1->maximum() > w.form->ProgressBar1->minimum());
+    QCOMPARE(w.form->ProgressBar1->value(), 0);
+    w.form->SetProgress(2, 5);
+    QCOMPARE(w.form->ProgressBar1->maximum(), 5);
+    QCOMPARE(w.form->ProgressBar1->value(), 2);
   }
 
   // Once through the real message box: Yes, No and Cancel, its text, and No stops the run.

@@ -17,6 +17,7 @@
 
 #include "conv/Tnkf.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 // A component that asks for an impossible buffer must meet a null allocation, as it does
@@ -127,6 +128,22 @@ TEST(Adapter, LoadFailuresLeaveNothingLoaded) {
     EXPECT_FALSE(IsLoaded("nkf_record"));
   }
   std::filesystem::current_path(cwd);
+}
+
+// A program unpacked into a folder named in Shift_JIS bytes loads its component from there.
+TEST(Adapter, LoadsFromAFolderNamedInBytesThatAreNoUtf8) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                    ("adapter-\x8C\xC3\x82\xA2-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path copy = dir / "nkf32.dll";
+  std::filesystem::copy_file(LibPath8("nkf_record"), copy);
+  {
+    TNkf nkf;
+    EXPECT_EQ(nkf.load_library(FromNativePath(copy.string())), 0);
+    std::string output;
+    EXPECT_EQ(nkf.convert("abc", output, "s"), 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Adapter, MissingExportIsNamedAndTheLibraryReleased) {

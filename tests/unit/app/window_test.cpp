@@ -17,6 +17,7 @@
 #include "app/RecordingControls.h"
 #include "app/UnitFormMain.h"
 #include "platform/DropFiles.h"
+#include "platform/FileSystem.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
@@ -681,6 +682,41 @@ TEST_F(WindowTest, FileListRowsFollowTheQueue) {
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(controls.rowCount, 2);
 }
+
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
+// Names that are not UTF-8 (Shift_JIS, EUC-JP, broken bytes), in a folder whose name is
+// Shift_JIS too: each is converted under its own bytes, and the list and the question show
+// them as they read, not as the escapes they travel in.
+TEST_F(WindowTest, NamesInAnyBytesAreConvertedAndShownAsTheyRead) {
+  Open();
+  const std::string folder = "\x8C\xC3\x82\xA2/";  // 古い
+  const std::string names[] = {"\x95\xF1\x8D\x90\x8F\x91-cp932.txt", "\xBB\xF1\xCE\xC1-euc_jp.txt",
+                               "broken-\xFF\xFE.txt"};
+  std::vector<std::u16string> paths;
+  for (const std::string& n : names) {
+    WriteFile(folder + n, n);
+    paths.push_back(FromNativePath(Native(folder + n).string()));
+  }
+  // The first one's output is taken by a folder: its question names it.
+  std::filesystem::create_directories(Native(folder + "s-" + names[0]));
+  std::vector<std::u16string> rows;
+  controls.onQuestion = [&](size_t) {
+    for (int i = 0; i < 2; ++i)
+      rows.push_back(form->ListViewFileNameData(i));
+  };
+  form->WMDropFiles(MakeDropHandle(paths));
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_EQ(controls.questions.size(), 1u);
+  const std::u16string shownFolder = FromUtf8(root_.string()) + u"/古い/";
+  EXPECT_TRUE(StartsWith(controls.questions[0], u"ファイルの保存に失敗しました。\n" + shownFolder +
+                                                    u"s-報告書-cp932.txt\n"))
+      << ToUtf8(controls.questions[0]);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"資料-euc_jp.txt", u"broken-\\xFF\\xFE.txt"}));
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(Read(folder + "s-" + names[i]), "[s]" + names[i]) << i;  // the stand-in's output
+  }
+}
+#endif
 
 TEST_F(WindowTest, ColumnFillsTheListAfterResizeAndRefresh) {
   Open();

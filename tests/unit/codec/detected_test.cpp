@@ -81,7 +81,8 @@ TEST(Detected, ConvertsAsTheDetectedCodeNamed) {
         SCOPED_TRACE(std::string(tail.name) + ", " + std::to_string(n) + " ASCII bytes, " + from +
                      to);
         // Convert checks the size probe, one byte short and the exact size, with guard bytes.
-        EXPECT_EQ(Hex(Convert(to, in)), Hex(Convert((from + std::string(to)).c_str(), in)));
+        // Appended, not from + std::string(to): GCC 12 at -O3 reports a false -Wrestrict there.
+        EXPECT_EQ(Hex(Convert(to, in)), Hex(Convert(std::string(from).append(to).c_str(), in)));
       }
     }
   }

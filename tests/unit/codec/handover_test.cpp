@@ -88,27 +88,31 @@ TEST(Handover, CopiesHaveTheVectorPathsTheyClaim) {
 }
 
 // The same conversions as the portable loops, for ASCII runs of 0-300 bytes before each break
-// and runs of each length class after it.
-TEST(Handover, VectorPathsConvertAsThePortableLoops) {
+// and runs of each length class after it. One test a kind of break, so that they run side by
+// side.
+class HandoverAt : public testing::TestWithParam<std::string> {};
+
+TEST_P(HandoverAt, VectorPathsConvertAsThePortableLoops) {
+  const std::string& brk = GetParam();
   const ConvertFn fast[] = {ConvertShipped, nkf_sse2::VariantConvert};
   for (std::size_t before = 0; before <= 300; ++before) {
-    for (const std::string& brk : kBreaks) {
-      for (const std::size_t after : kAfter) {
-        const std::string in = Ascii(before) + brk + Ascii(after);
-        for (const int input : kInputs) {
-          for (const int output : kOutputs) {
-            const std::string whole = ConvertBy(nkf_portable::VariantConvert, input, output, in,
-                                                nkf::MaxOutput(in.size()));
-            const std::size_t need = std::stoul(whole.substr(whole.rfind('|') + 1));
-            for (const std::size_t capacity : {nkf::MaxOutput(in.size()), need}) {
-              const std::string expected =
-                  ConvertBy(nkf_portable::VariantConvert, input, output, in, capacity);
-              for (const ConvertFn convert : fast) {
-                ASSERT_EQ(ConvertBy(convert, input, output, in, capacity), expected)
-                    << "input " << input << ", output " << output << ", " << before
-                    << " ASCII bytes, " << Hex(brk) << ", " << after << " more, capacity "
-                    << capacity << (convert == ConvertShipped ? ", shipped" : ", SSE2 alone");
-              }
+    for (const std::size_t after : kAfter) {
+      const std::string in = Ascii(before) + brk + Ascii(after);
+      for (const int input : kInputs) {
+        for (const int output : kOutputs) {
+          const std::size_t room = nkf::MaxOutput(in.size());
+          const std::string whole =
+              ConvertBy(nkf_portable::VariantConvert, input, output, in, room);
+          const std::size_t need = std::stoul(whole.substr(whole.rfind('|') + 1));
+          for (const std::size_t capacity : {room, need}) {
+            const std::string expected = capacity == room ? whole
+                                                          : ConvertBy(nkf_portable::VariantConvert,
+                                                                      input, output, in, capacity);
+            for (const ConvertFn convert : fast) {
+              ASSERT_EQ(ConvertBy(convert, input, output, in, capacity), expected)
+                  << "input " << input << ", output " << output << ", " << before
+                  << " ASCII bytes, " << Hex(brk) << ", " << after << " more, capacity " << capacity
+                  << (convert == ConvertShipped ? ", shipped" : ", SSE2 alone");
             }
           }
         }
@@ -116,6 +120,18 @@ TEST(Handover, VectorPathsConvertAsThePortableLoops) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachBreak, HandoverAt, testing::ValuesIn(kBreaks),
+                         [](const testing::TestParamInfo<std::string>& brk) {
+                           std::string name = "at";
+                           for (const char c : brk.param) {
+                             static const char kDigits[] = "0123456789ABCDEF";
+                             const auto b = static_cast<unsigned char>(c);
+                             name += kDigits[b >> 4];
+                             name += kDigits[b & 15];
+                           }
+                           return name;
+                         });
 
 // Detection skips ASCII with the widest vectors too; it must choose as the portable loop does.
 TEST(Handover, VectorPathsDetectAsThePortableLoops) {

@@ -102,7 +102,7 @@ TEST(NkfConvert, NeverWritesPastEightTimesTheInput) {
       }
       const std::size_t n = std::strlen(reinterpret_cast<const char*>(out.data()));
       ASSERT_LE(n, nkf::MaxOutput(in.size()));
-      const double ratio = static_cast<double>(n) / in.size();
+      const double ratio = static_cast<double>(n) / static_cast<double>(in.size());
       if (ratio > largest) {
         largest = ratio, largest_ratio_case = i;
       }

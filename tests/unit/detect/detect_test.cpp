@@ -273,13 +273,13 @@ TEST(Detect, ByteOrderMarks) {
     Code code;
     DetectReport::Basis basis;
   } kCases[] = {
-      {"\xFF\xFE", Code::kUtf16Le, DetectReport::kBom},
-      {"\xFE\xFF", Code::kUtf16Be, DetectReport::kBom},
-      {"\xFF\xFE\x42\x30", Code::kUtf16Le, DetectReport::kBom},
-      {"\xFE\xFF\x30\x42", Code::kUtf16Be, DetectReport::kBom},
-      {"\xEF\xBB\xBF", Code::kUtf8, DetectReport::kBom},
+      {"\xFF\xFE", Code::kUtf16Le, DetectReport::kByteOrderMark},
+      {"\xFE\xFF", Code::kUtf16Be, DetectReport::kByteOrderMark},
+      {"\xFF\xFE\x42\x30", Code::kUtf16Le, DetectReport::kByteOrderMark},
+      {"\xFE\xFF\x30\x42", Code::kUtf16Be, DetectReport::kByteOrderMark},
+      {"\xEF\xBB\xBF", Code::kUtf8, DetectReport::kByteOrderMark},
       // A UTF-8 mark outweighs what follows, even bytes that only Shift_JIS could read.
-      {"\xEF\xBB\xBF\x82\xA0\x82\xA2", Code::kUtf8, DetectReport::kBom},
+      {"\xEF\xBB\xBF\x82\xA0\x82\xA2", Code::kUtf8, DetectReport::kByteOrderMark},
       // Half a mark is no mark (the code is then the score's, and no UTF-16).
       {"\xEF\xBB", Code::kEucJp, DetectReport::kScore},
       {"\xFE", Code::kUtf8, DetectReport::kScore},
@@ -469,7 +469,8 @@ TEST(Detect, OneBadByteInALongFileKeepsItsCode) {
   for (const Code code : {Code::kShiftJis, Code::kEucJp, Code::kUtf8}) {
     SCOPED_TRACE(Name(code));
     std::string bytes = Encode(text, code);
-    bytes.insert(bytes.size() / 2, "\xFF");
+    // One char, not the string "\xFF": GCC 12 at -O3 reports a false -Wrestrict there.
+    bytes.insert(bytes.size() / 2, 1, '\xFF');
     EXPECT_STREQ(Name(Detect(bytes)), Name(code));
   }
 }

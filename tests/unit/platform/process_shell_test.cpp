@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
@@ -40,8 +41,14 @@ TEST(Shell, MissingProgramIsAFailure) {
   EXPECT_FALSE(OpenWithDesktop(u"Z:\\quillora-no-such-folder\\nothing.CHM"));
 }
 #else
+std::string Native(const std::u16string& path) {
+  std::string native;
+  EXPECT_TRUE(ToNativePath(path, native));
+  return native;
+}
+
 TEST(Process, ExecutablePathNamesThisProgramsRealFile) {
-  const std::string path = ToUtf8(ExecutablePath());
+  const std::string path = Native(ExecutablePath());
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
   struct stat self {};
@@ -53,8 +60,23 @@ TEST(Process, ExecutablePathNamesThisProgramsRealFile) {
   EXPECT_EQ(self.st_dev, named.st_dev);
 
   const std::u16string folder = ExecutableFolder();
-  EXPECT_EQ(ToUtf8(folder), fs::path(path).parent_path().string());
+  EXPECT_EQ(Native(folder), fs::path(path).parent_path().string());
   EXPECT_NE(folder.back(), u'/');
+}
+
+// The same program, copied into a folder whose name is Shift_JIS bytes, still finds itself.
+TEST(Process, ExecutablePathKeepsNameBytesThatAreNoUtf8) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("quillora-exe-" + std::to_string(getpid()) + "-\x8C\xC3\x82\xA2\xFF");
+  fs::create_directories(dir);
+  const fs::path copy = dir / "\x95\xF1\x8D\x90-tests";
+  fs::copy_file("/proc/self/exe", copy);
+  const std::string command = "'" + copy.string() +
+                              "' --gtest_filter=Process.ExecutablePathNamesThisProgramsRealFile "
+                              ">/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  fs::remove_all(dir);
+  EXPECT_EQ(status, 0);
 }
 
 class Shell : public TempDirTest {
@@ -105,12 +127,20 @@ TEST_F(Shell, HandlerGetsTheTargetAsOneArgumentByteForByte) {
       {u"https://example.org/?a=1&b=2", "https://example.org/?a=1&b=2\n"},
       // A leading "-" would be read as an option of the handler.
       {u"-n.txt", "./-n.txt\n"},
+      // A name in Shift_JIS bytes reaches the handler as those bytes.
+      {FromNativePath("/help/\x83\x77\x83\x8B\x83\x76.html"),
+       "/help/\x83\x77\x83\x8B\x83\x76.html\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.received);
     ASSERT_TRUE(OpenWithProgram(handler_.string(), c.target));
     EXPECT_EQ(Received(), c.received);
   }
+}
+
+TEST_F(Shell, TargetThatStandsForNoBytesIsNotOpened) {
+  EXPECT_FALSE(OpenWithProgram(handler_.string(), u"/a\xD800.html"));
+  EXPECT_FALSE(fs::exists(out_));
 }
 
 TEST_F(Shell, MissingHandlerIsAFailure) {

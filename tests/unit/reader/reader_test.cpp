@@ -146,15 +146,39 @@ TEST_F(ReaderTest, RefusesFilesOf2GiBOrMore) {
   EXPECT_EQ(stream.reads, 0);
 }
 
-TEST_F(ReaderTest, AFileThatYieldsFewerOrMoreBytesThanItsSizeIsAnError) {
+TEST_F(ReaderTest, AFileThatYieldsFewerBytesThanItsSizeIsAnError) {
   FakeStream shorter(100, std::string(60, 'a'));
   EXPECT_EQ(MessageOf([&] { ReadStreamBytes(shorter, u"/in/a.txt"); }),
             u"ファイル /in/a.txt を最後まで読み込めませんでした。ファイルの大きさは 100 "
             u"バイトですが、60 バイトで終わりました。");
-  FakeStream longer(10, std::string(15, 'a'));
-  EXPECT_EQ(MessageOf([&] { ReadStreamBytes(longer, u"/in/a.txt"); }),
-            u"ファイル /in/a.txt を読み込めませんでした。読み込み中にファイルが 10 "
-            u"バイトより大きくなりました。");
+}
+
+// A log still being written is read as it was when its size was taken: the bytes up to that
+// size, whatever is appended meanwhile.
+TEST_F(ReaderTest, AFileThatGrowsWhileReadGivesItsSnapshot) {
+  FakeStream longer(10, "0123456789-appended");
+  EXPECT_EQ(ReadStreamBytes(longer, u"/in/a.txt"), "0123456789");
+
+  // The same on a real file, appended to right after its size was taken.
+  class AppendAfterSize : public TInputStream {
+   public:
+    AppendAfterSize(const std::u16string& path, std::filesystem::path native)
+        : file_(path), native_(std::move(native)) {}
+    std::int64_t Size() override {
+      const std::int64_t size = file_.Size();
+      std::ofstream(native_, std::ios::binary | std::ios::app) << std::string(5000, 'z');
+      return size;
+    }
+    size_t Read(char* buffer, size_t count) override { return file_.Read(buffer, count); }
+
+   private:
+    TInputFile file_;
+    std::filesystem::path native_;
+  };
+  const std::string start = EveryByteValue(3000);
+  AppendAfterSize log(Write("log.txt", start), root_ / "log.txt");
+  EXPECT_EQ(ReadStreamBytes(log, u"/log.txt"), start);
+  EXPECT_EQ(std::filesystem::file_size(root_ / "log.txt"), 8000u);
 }
 
 #ifndef _WIN32
@@ -195,7 +219,8 @@ int ReadUnderAddressSpaceLimit(const std::u16string& huge, const std::u16string&
     return 3;
   std::fclose(statm);
   rlimit rl;
-  rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (256 << 20);
+  rl.rlim_cur = rl.rlim_max =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
   if (::setrlimit(RLIMIT_AS, &rl) != 0)
     return 4;
   try {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/VersionResource.h"
@@ -41,7 +43,7 @@ std::optional<std::u16string> Text(const std::vector<std::byte>& data, std::u16s
 
 std::uint32_t Dword(std::span<const std::byte> bytes, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
+  for (std::size_t i = 4; i-- > 0;)
     v = (v << 8) | std::to_integer<std::uint32_t>(bytes[at + i]);
   return v;
 }
@@ -109,6 +111,21 @@ TEST(VersionResource, FilesWithoutAResourceHaveSizeZero) {
   }
 }
 
+#ifndef _WIN32
+// An executable unpacked under a name in Shift_JIS bytes still has its resource read.
+TEST(VersionResource, FileNamedInBytesThatAreNoUtf8) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("version-" + std::to_string(::getpid()) + "-\x8C\xC3\x82\xA2");
+  std::filesystem::create_directories(dir);
+  const std::string copy = (dir / "\x95\xF1\x8D\x90\xFF").string();
+  std::filesystem::copy_file(std::string(VERSION_FIXTURES) + "/no_copyright.elf", copy);
+  const auto copied = ReadResource(FromNativePath(copy));
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(copied.empty());
+  EXPECT_EQ(copied, ReadResource(Fixture("no_copyright.elf")));
+}
+#endif
+
 TEST(VersionResource, ReadRefusesABufferTooSmall) {
   const std::u16string self = OwnExecutable();
   const std::uint32_t size = GetVersionInfoSize(self);
@@ -145,7 +162,7 @@ TEST(VersionResource, SectionReachingPastTheFileEndIsNoResource) {
   ASSERT_NE(sizeField, 0u);
   const std::uint64_t offset = Little(elf, sizeField - 8, 8);
   const std::uint64_t pastTheEnd = elf.size() - offset + 1;
-  for (int i = 0; i < 8; ++i)
+  for (std::size_t i = 0; i < 8; ++i)
     elf[sizeField + i] = static_cast<char>(pastTheEnd >> (8 * i));
 
   const std::string damaged = std::string(VERSION_FIXTURES) + "/past_the_end.elf";

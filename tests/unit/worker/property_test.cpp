@@ -75,7 +75,9 @@ TEST_F(PropertyTest, NothingExistingChangesAndEveryInputGetsOneOutcome) {
 
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const fs::path dir = root_ / ("r" + std::to_string(round));
+    // Appended, not "r" + ...: GCC 12 at -O3 reports a false -Wrestrict overlap inside
+    // operator+(const char*, std::string&&).
+    const fs::path dir = root_ / std::string("r").append(std::to_string(round));
     fs::create_directories(dir / "変換済み");
 
     // Inputs, and files and folders already where outputs may want to go.

@@ -10,6 +10,7 @@
 #include "job/ConvertWorker.h"
 #include "job/TJvThread.h"
 #include "job/TThreadFileNameList.h"
+#include "platform/FileSystem.h"
 #include "platform/Synchronize.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
@@ -198,6 +199,36 @@ TEST_F(WorkerTest, AConversionFailureAsksAndYesSkipsTheFile) {
   EXPECT_EQ(EntryCount(), 2u);  // a failed conversion leaves no output behind
   EXPECT_TRUE(failing.EndedOnEmptyQueue());
 }
+
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
+// Names unpacked from old archives are bytes in Shift_JIS or EUC-JP, or broken: each file is
+// converted and its output's name holds the input's bytes, in a folder whose name is no UTF-8
+// either.
+TEST_F(WorkerTest, NamesInAnyBytesAreConvertedUnderTheirOwnBytes) {
+  const std::string folder = "\x8C\xC3\x82\xA2/";
+  const std::string stems[] = {"\x95\xF1\x8D\x90\x8F\x91-cp932", "\xBB\xF1\xCE\xC1-euc_jp",
+                               "broken-\xFF\xFE\x80", "\xE6\x99\xAE\xE9\x80\x9A-utf-8"};
+  std::vector<std::u16string> paths;
+  for (const std::string& stem : stems) {
+    WriteFile(folder + stem + ".txt", "text of " + stem);
+    paths.push_back(FromNativePath(Native(folder + stem + ".txt").string()));
+  }
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "beside the input" : "in a sub-folder");
+    settings.NameMode = mode == 0 ? TNameMode::AddText : TNameMode::SubFolder;
+    files.AddFiles(paths);
+    Run();
+    EXPECT_TRUE(view.questions.empty());
+    for (const std::string& stem : stems) {
+      const std::string output =
+          folder + (mode == 0 ? "s-" : "\xE5\xA4\x89\xE6\x8F\x9B\xE6\xB8\x88\xE3\x81\xBF/") + stem +
+          ".txt";
+      ASSERT_TRUE(Exists(output)) << output;
+      EXPECT_EQ(Read(output), Converted("text of " + stem));
+    }
+  }
+}
+#endif
 
 TEST_F(WorkerTest, AnUnusableFolderAsksFirstAndYesLeadsToTheSaveQuestion) {
   settings.NameMode = TNameMode::SubFolder;
