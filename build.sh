@@ -3,7 +3,10 @@
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
 # CI also uses: clang (clang++, Release), sanitize (address + undefined), tsan (thread),
-# unsigned-char, portable-codec, fuzz. By hand: sse2-codec, coverage.
+# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine),
+# windows-gui-test (the Windows program itself under Wine, with its setup program). By hand:
+# sse2-codec, coverage, windows (cross-built with mingw-w64 into build-windows/bin, the setup
+# program and a zip into build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,9 +22,24 @@ PACKAGES=(
   python3-gi gir1.2-gtk-3.0
 )
 
-install_missing() {
+# What the Windows build adds: the mingw-w64 cross compiler (posix threads), Wine to run its tests,
+# GoogleTest's sources, the help compiler, and the native compiler for the Linux build of the
+# component that the Windows one is compared with. Installed only by the windows modes.
+WINDOWS_PACKAGES=(
+  cmake ninja-build python3 fp-utils googletest g++
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
+)
+
+# What the Windows program's GUI test adds: a private X server, the tools that drive and
+# photograph it, the drag source's Qt, Japanese fonts for Wine to link to.
+WINDOWS_GUI_PACKAGES=(
+  xvfb xauth x11-apps x11-utils xdotool fonts-noto-cjk qt6-base-dev g++ pkg-config
+)
+
+install_missing() {  # package list (default: PACKAGES)
   local missing=() p
-  for p in "${PACKAGES[@]}"; do
+  local -n wanted=${1:-PACKAGES}
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -33,6 +51,26 @@ install_missing() {
 }
 
 JOBS=$(nproc)
+
+configure_windows() {
+  configure_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF "$@"
+}
+
+# A Wine prefix of the build's own, made once, so that the tests never depend on (or change)
+# the user's ~/.wine.
+wine_prefix() {
+  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if ! wineboot -i >build-windows/wineboot.log 2>&1; then
+      cat build-windows/wineboot.log
+      exit 1
+    fi
+    wineserver -w
+  fi
+}
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -149,8 +187,37 @@ case "$cmd" in
       grep -E '^(Done|stat::)' "$log"
     done
     ;;
+  windows)
+    install_missing WINDOWS_PACKAGES
+    configure_windows -DBUILD_TESTING=OFF
+    ls build-windows/bin/*.exe build-windows/bin/*.dll build-windows/bin/*.CHM build-windows/Quillora-*
+    ;;
+  windows-gui-test)
+    install_missing WINDOWS_PACKAGES
+    install_missing WINDOWS_GUI_PACKAGES
+    configure_windows -DBUILD_TESTING=OFF
+    tests/windows/gui-test.sh
+    ;;
+  windows-test)
+    install_missing WINDOWS_PACKAGES
+    wine_prefix
+    # One Wine server for the whole run instead of one per test; stopped however the run ends.
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    # The first program of a session starts Wine's background services, which would inherit and
+    # hold open the output pipe of whoever started them (ctest's test listing would then wait
+    # for it): they are started here, with no pipe to hold.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    # The component built for Linux too, so that the tests can compare the two builds' answers.
+    cmake -S . -B build-windows/host -G Ninja -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF \
+      -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-windows/host -j "$JOBS" --target nkf32_digest
+    configure_windows -DBUILD_TESTING=ON \
+      -DQUILLORA_HOST_DIGEST="$PWD/build-windows/host/bin/nkf32_digest"
+    run_ctest build-windows
+    ;;
   *)
-    echo "usage: ./build.sh run|test|clang|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]" >&2
+    echo "usage: ./build.sh run|test|clang|sanitize|tsan|unsigned-char|portable-codec|sse2-codec|coverage|fuzz [seconds]|windows|windows-test|windows-gui-test" >&2
     exit 2
     ;;
 esac

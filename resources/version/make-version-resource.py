@@ -7,7 +7,12 @@ a VarFileInfo\\Translation value. Every number is little-endian, every key and t
 and every node starts on a 32-bit boundary. The build stores the result in a section of the
 executable.
 
+With --rc it writes the same resource as a resource script instead, for the Windows resource
+compiler, which puts a real VERSIONINFO resource into the executable; --icon adds the
+program's icon to that script.
+
   make-version-resource.py DESCRIPTION OUTPUT [--without KEY]... [--without-translation]
+                           [--rc] [--icon ICO]
 
 --without drops one string and --without-translation the VarFileInfo block; the tests use
 them to make the damaged resources they read.
@@ -55,8 +60,56 @@ def fixed_file_info(description: dict) -> bytes:
         0x3F,  # flags mask
         0,  # flags: no debug, pre-release or patched build
         0x00040004,  # VOS_NT_WINDOWS32
-        0x1,  # VFT_APP
+        file_type(description),
         0, 0, 0)  # subtype, date
+
+
+def file_type(description: dict) -> int:
+    return {"app": 0x1, "dll": 0x2}[description.get("file_type", "app")]
+
+
+def rc_text(text: str) -> str:
+    return '"' + text.replace('"', '""') + '"'
+
+
+def build_rc(description: dict, without: set, without_translation: bool, icon: str) -> str:
+    language = int(str(description["language"]), 0)
+    codepage = int(description["codepage"])
+    file_version = ",".join(description["file_version"].split("."))
+    product_version = ",".join(description["product_version"].split("."))
+    version_numbers(description["file_version"])
+    version_numbers(description["product_version"])
+    lines = [
+        "// Written by resources/version/make-version-resource.py from " + description["_name"],
+        "#pragma code_page(65001)",
+        f"LANGUAGE 0x{language & 0x3FF:02X}, 0x{language >> 10:X}",
+    ]
+    if icon:
+        lines.append("1 ICON " + rc_text(icon.replace("\\", "/")))
+    lines += [
+        "1 VERSIONINFO",
+        f"FILEVERSION {file_version}",
+        f"PRODUCTVERSION {product_version}",
+        "FILEFLAGSMASK 0x3F",
+        "FILEFLAGS 0x0",
+        "FILEOS 0x40004",
+        f"FILETYPE 0x{file_type(description):X}",
+        "FILESUBTYPE 0x0",
+        "BEGIN",
+        '  BLOCK "StringFileInfo"',
+        "  BEGIN",
+        f'    BLOCK "{language:04X}{codepage:04X}"',
+        "    BEGIN",
+    ]
+    for key, value in description["strings"].items():
+        if key not in without:
+            lines.append(f"      VALUE {rc_text(key)}, {rc_text(value)}")
+    lines += ["    END", "  END"]
+    if not without_translation:
+        lines += ['  BLOCK "VarFileInfo"', "  BEGIN",
+                  f'    VALUE "Translation", 0x{language:04X}, {codepage}', "  END"]
+    lines.append("END")
+    return "\n".join(lines) + "\n"
 
 
 def build(description: dict, without: set, without_translation: bool) -> bytes:
@@ -78,9 +131,17 @@ def main() -> None:
     parser.add_argument("output")
     parser.add_argument("--without", action="append", default=[], metavar="KEY")
     parser.add_argument("--without-translation", action="store_true")
+    parser.add_argument("--rc", action="store_true")
+    parser.add_argument("--icon", default="")
     args = parser.parse_args()
     with open(args.description, encoding="utf-8") as f:
         description = json.load(f)
+    if args.rc:
+        description["_name"] = args.description.replace("\\", "/").rsplit("/", 1)[-1]
+        text = build_rc(description, set(args.without), args.without_translation, args.icon)
+        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        return
     data = build(description, set(args.without), args.without_translation)
     with open(args.output, "wb") as f:
         f.write(data)

@@ -26,7 +26,8 @@ bool FileExists(const std::u16string& path);
 bool DirectoryExists(const std::u16string& path);
 
 // The system's text for an errno value, in Japanese for the causes a user meets with files, the
-// C library's text for the rest.
+// C library's text for the rest. On Windows the value is a system error code (GetLastError) and
+// the text is the system's own, in the user's language.
 std::u16string SystemErrorText(int error);
 
 // The path made absolute against the current folder; an absolute path comes back unchanged.
@@ -68,8 +69,12 @@ class TInputFile final : public TInputStream {
 
  private:
   std::u16string path_;  // full path, for messages
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the system's file handle
+#else
   int fd_ = -1;
   std::int64_t size_ = -1;  // a regular file's size when it was opened, until first asked
+#endif
 };
 
 }  // namespace quillora

@@ -77,6 +77,14 @@ void ApplyPriority(ThreadPriority priority) {
   // A refusal (raising without the privilege) leaves the thread as it is.
   (void)setpriority(PRIO_PROCESS, self, std::clamp(base + offset, -20, 19));
 }
+#elif defined(_WIN32)
+}  // namespace
+// In win32/ThreadPriority.cpp, with the system's headers.
+void ApplyThreadPriorityOnWindows(ThreadPriority priority);
+namespace {
+void ApplyPriority(ThreadPriority priority) {
+  ApplyThreadPriorityOnWindows(priority);
+}
 #else
 void ApplyPriority(ThreadPriority) {}
 #endif

@@ -19,6 +19,7 @@ void SleepMilliseconds(int milliseconds);
 // nice value: Idle is the lowest the system has, Lowest/Lower are 10/5 steps below the
 // program's, Higher/Highest 5/10 above and TimeCritical the highest. Raising needs a privilege
 // the program may not have; a priority the system refuses leaves the thread at the program's.
+// On Windows they are the system's thread priorities of the same names.
 enum class ThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeCritical };
 
 // A platform thread that is created suspended: it exists, with its identifier, from the moment

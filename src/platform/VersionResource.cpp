@@ -88,7 +88,7 @@ std::optional<Node> FindChild(std::span<const std::byte> data, const Node& paren
 
 }  // namespace
 
-std::optional<VersionValue> QueryVersionValue(std::span<const std::byte> data,
+std::optional<VersionValue> ParseVersionValue(std::span<const std::byte> data,
                                               std::u16string_view path) {
   auto node = ParseNode(data, 0, data.size());
   if (!node || !SameKey(node->key, u"VS_VERSION_INFO"))

@@ -16,7 +16,9 @@ namespace quillora {
 inline constexpr std::string_view kVersionSectionName = ".quillora.version";
 
 // Size in bytes of the version resource in the file at `path`; 0 when the file cannot be
-// opened, is no ELF file, or has no such section.
+// opened, is no ELF file, or has no such section. On Windows the resource is a real VERSIONINFO
+// resource of the program's file, read by the system (GetFileVersionInfoSizeW), which asks for
+// some room beyond the resource itself.
 std::uint32_t GetVersionInfoSize(const std::u16string& path);
 
 // Reads the whole resource of the file at `path` into `data`, which holds `size` bytes. False
@@ -36,6 +38,12 @@ struct VersionValue {
 // is ever read: a resource that is cut short or whose lengths point past its end yields
 // no value for the parts that do not fit.
 std::optional<VersionValue> QueryVersionValue(std::span<const std::byte> data,
+                                              std::u16string_view path);
+
+// The program's own reading of the tree, as QueryVersionValue describes it. QueryVersionValue is
+// this reading on Linux; on Windows the system's VerQueryValueW answers, and this reading keeps
+// the answer inside the data.
+std::optional<VersionValue> ParseVersionValue(std::span<const std::byte> data,
                                               std::u16string_view path);
 
 // The text of a value up to its first zero character (or its end).

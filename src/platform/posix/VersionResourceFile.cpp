@@ -176,4 +176,9 @@ bool GetVersionInfo(const std::u16string& path, std::uint32_t size, std::byte* d
   return file.ReadAt(section->offset, data, section->size);
 }
 
+std::optional<VersionValue> QueryVersionValue(std::span<const std::byte> data,
+                                              std::u16string_view path) {
+  return ParseVersionValue(data, path);
+}
+
 }  // namespace quillora

@@ -1,5 +1,9 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -42,10 +46,16 @@ std::u16string LibPath(const std::string& name) {
 // Whether anything in the process still holds the library: dlclose unloads a library when
 // its last handle goes, so this tells whether the adapter let go of it.
 bool IsLoaded(const std::string& name) {
+#ifdef _WIN32
+  // FreeLibrary unloads a library when its last reference goes; a module still loaded is found
+  // by its file name.
+  return ::GetModuleHandleA((name + ".dll").c_str()) != nullptr;
+#else
   void* handle = ::dlopen(LibPath8(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (handle != nullptr)
     ::dlclose(handle);
   return handle != nullptr;
+#endif
 }
 
 // The test's own hold on a stand-in component: its call log and its way of answering. The

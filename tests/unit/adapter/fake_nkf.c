@@ -6,6 +6,13 @@
  * byte, zero bytes included. Before writing it fills the whole capacity it was offered, so an
  * adapter that claims more room than it has is caught by the address sanitizer, and one that
  * takes more than the reported length sees the filler. */
+#ifdef _WIN32
+/* The C library's own printf family, which knows %zu on every Windows. */
+#define __USE_MINGW_ANSI_STDIO 1
+#define FAKE_PRINTF_FORMAT gnu_printf
+#else
+#define FAKE_PRINTF_FORMAT printf
+#endif
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -27,7 +34,11 @@ enum {
 #define FAKE_MODE kHonest
 #endif
 
+#ifdef _WIN32
+#define FAKE_API __declspec(dllexport)
+#else
 #define FAKE_API __attribute__((visibility("default")))
+#endif
 
 static char log_text[16384];
 static size_t log_length;
@@ -36,7 +47,7 @@ __attribute__((unused)) static char options_text[64];
 static const char* last_out;
 static size_t asked; /* the room kMoreRoom asked for, 0 when it has not asked */
 
-__attribute__((format(printf, 1, 2), unused)) static void Log(const char* format, ...) {
+__attribute__((format(FAKE_PRINTF_FORMAT, 1, 2), unused)) static void Log(const char* format, ...) {
   const size_t room = sizeof log_text - log_length;
   va_list args;
   va_start(args, format);

@@ -15,6 +15,7 @@ std::u16string Fixture(const char* name) {
   return FromUtf8(std::string(VERSION_FIXTURES) + "/" + name);
 }
 
+#ifndef _WIN32  // the fixtures are ELF files; the Windows reader is tested on its own program
 // The title as given, the file version (not the product version) after its prefix, a missing
 // notice as the prefix alone, and the help pages installed beside the executable.
 TEST(AboutBoxTexts, ComeFromTheTitleAndTheResource) {
@@ -27,6 +28,7 @@ TEST(AboutBoxTexts, ComeFromTheTitleAndTheResource) {
   EXPECT_EQ(texts.Url, FileUrl(FromUtf8(std::string(VERSION_FIXTURES) + "/help/index.html")));
   EXPECT_EQ(TAboutBoxTexts::OfExecutable(u"", Fixture("no_copyright.elf")).ProductName, u"");
 }
+#endif
 
 TEST(AboutBoxTexts, AnUnusableResourceIsTheReadersFailure) {
   for (const char* name : {"no_translation.elf", "absent"}) {

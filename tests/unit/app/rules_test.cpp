@@ -53,12 +53,17 @@ TEST(WindowRules, LibraryIsTheExecutablesFolderAndOneName) {
 
 // The About box's link: the help pages beside the program, every byte of its folder kept.
 TEST(WindowRules, HelpPagesAreBesideTheExecutable) {
+#ifdef _WIN32
+  EXPECT_EQ(HelpPagesUrlFor(u"C:\\Program Files\\変換\\quillora.exe"),
+            u"file:///C:/Program%20Files/%E5%A4%89%E6%8F%9B/help/index.html");
+#else
   EXPECT_EQ(HelpPagesUrlFor(u"/usr/lib/quillora/quillora"),
             u"file:///usr/lib/quillora/help/index.html");
   EXPECT_EQ(HelpPagesUrlFor(u"/opt/変換 tools/quillora"),
             u"file:///opt/%E5%A4%89%E6%8F%9B%20tools/help/index.html");
   EXPECT_EQ(HelpPagesUrlFor(FromNameBytes("/opt/\x8C\xC3\x82\xA2#?/quillora")),
             u"file:///opt/%8C%C3%82%A2%23%3F/help/index.html");
+#endif
 }
 
 TEST(WindowRules, ARowShowsTheLastComponent) {

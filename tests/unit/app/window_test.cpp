@@ -2,7 +2,9 @@
 // saved by real runs on real threads, and everything the user would see or answer goes through
 // recording controls. The test thread plays the user-interface thread.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -191,10 +193,17 @@ TEST_F(WindowTest, HelpFileIsPickedOnceBesideTheExecutable) {
   const Case cases[] = {
       {"none", [](const auto&) {}, false},
       {"upper-case .CHM", [](const auto& d) { std::ofstream(d / "quillora.CHM") << "help"; }, true},
+#ifdef _WIN32
+      // Windows' file names ignore case.
+      {"only lower-case .chm", [](const auto& d) { std::ofstream(d / "quillora.chm") << "help"; },
+       true},
+#else
       {"only lower-case .chm", [](const auto& d) { std::ofstream(d / "quillora.chm") << "help"; },
        false},
+#endif
       {"a folder of that name",
        [](const auto& d) { std::filesystem::create_directory(d / "quillora.CHM"); }, false},
+#ifndef _WIN32
       {"a link to a file",
        [](const auto& d) {
          std::ofstream(d / "real.CHM") << "help";
@@ -204,6 +213,7 @@ TEST_F(WindowTest, HelpFileIsPickedOnceBesideTheExecutable) {
       {"a dangling link",
        [](const auto& d) { std::filesystem::create_symlink(d / "gone.CHM", d / "quillora.CHM"); },
        false},
+#endif
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -476,6 +486,9 @@ TEST_F(WindowTest, AConversionFailureAsksAndCancelEndsTheRun) {
   EXPECT_EQ(form->PendingCount(), 1);
 }
 
+#ifndef _WIN32
+// On Windows a name may hold any 16-bit unit but a zero, which the drop refuses: no folder
+// name that passes the drop is unusable as a path there.
 // A folder name that is no usable path (a lone surrogate cannot be written to a Linux name):
 // the folder question, and Yes leads to the save question for the same file.
 TEST_F(WindowTest, AnUnusableFolderAsksAndYesLeadsToTheSaveQuestion) {
@@ -491,6 +504,7 @@ TEST_F(WindowTest, AnUnusableFolderAsksAndYesLeadsToTheSaveQuestion) {
   EXPECT_TRUE(StartsWith(controls.questions[1], u"ファイルの保存に失敗しました。\n"));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.txt", "app"}));
 }
+#endif
 
 // Cancel empties the queue and stops the run; the file whose question is open has it answered,
 // and whatever the answer the run ends. The list shows the empty queue at once.
@@ -597,6 +611,8 @@ TEST_F(WindowTest, ARestartPostedBeforeTheWindowCloses) {
   EXPECT_FALSE(Exists("s-late.txt"));
 }
 
+#ifndef _WIN32
+// Windows has no file-size limit of the process to stop a save part-way.
 // A file-size limit stops the save part-way: the question names the output, and nothing of it
 // is left on disk.
 TEST_F(WindowTest, ASaveThatCannotBeCompletedLeavesNothing) {
@@ -617,6 +633,7 @@ TEST_F(WindowTest, ASaveThatCannotBeCompletedLeavesNothing) {
                          u"ファイルの保存に失敗しました。\n" + Path("s-big.txt") + u"\n"));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"app", "big.txt"}));
 }
+#endif
 
 TEST_F(WindowTest, ProgressResetsAndSteps) {
   Open();
@@ -666,6 +683,7 @@ TEST_F(WindowTest, FileListRowsFollowTheQueue) {
   EXPECT_EQ(controls.rowCount, 2);
 }
 
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
 // Names that are not UTF-8 (Shift_JIS, EUC-JP, broken bytes), in a folder whose name is
 // Shift_JIS too: each is converted under its own bytes, and the list and the question show
 // them as they read, not as the escapes they travel in.
@@ -698,6 +716,7 @@ TEST_F(WindowTest, NamesInAnyBytesAreConvertedAndShownAsTheyRead) {
     EXPECT_EQ(Read(folder + "s-" + names[i]), "[s]" + names[i]) << i;  // the stand-in's output
   }
 }
+#endif
 
 TEST_F(WindowTest, ColumnFillsTheListAfterResizeAndRefresh) {
   Open();

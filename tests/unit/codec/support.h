@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "nkf32.h"
+#ifndef _WIN32
 #include "support/Iconv.h"
+#endif
 
 namespace codec_test {
 
@@ -59,11 +61,49 @@ inline std::string Convert(const char* options, std::string_view in) {
   return run(0, 0);
 }
 
+#ifndef _WIN32
 using test_support::Iconv;
 
 inline bool IsValidUtf8(std::string_view text) {
   return Iconv("UTF-8", "UTF-32LE", text).has_value();
 }
+
+#else
+// Windows has no iconv to ask: UTF-8 is checked here, strictly (shortest forms, no surrogates,
+// nothing above U+10FFFF).
+inline bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      len = 2, c = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3, c = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4, c = b & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + len > text.size())
+      return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0) != 0x80)
+        return false;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+#endif
 
 // True when ISO-2022-JP output ends in ASCII and is in ASCII at every line end.
 inline bool JisBackInAsciiAtLineEnds(std::string_view jis) {
@@ -111,6 +151,7 @@ inline std::string Hex(std::string_view bytes) {
   return s;
 }
 
+#ifndef _WIN32
 // Every character of code page 932: the half-width katakana, then every two-byte code that
 // decodes (through iconv, independently of the engine's tables).
 inline std::vector<std::string> Cp932Characters() {
@@ -131,5 +172,7 @@ inline std::vector<std::string> Cp932Characters() {
   }
   return chars;
 }
+
+#endif
 
 }  // namespace codec_test

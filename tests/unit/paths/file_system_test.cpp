@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -19,10 +21,13 @@ class FileSystemTest : public TempDirTest {};
 TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
   WriteFile("file.txt");
   std::filesystem::create_directories(Native("folder"));
+#ifndef _WIN32
+  // Links and FIFOs are the Linux desktop's; a Windows drop holds files and folders.
   std::filesystem::create_symlink(Native("file.txt"), Native("link-to-file"));
   std::filesystem::create_symlink(Native("folder"), Native("link-to-folder"));
   std::filesystem::create_symlink(Native("missing"), Native("dangling"));
   ASSERT_EQ(::mkfifo(Native("fifo").c_str(), 0600), 0);
+#endif
   struct Case {
     const char* what;
     std::u16string path;
@@ -32,11 +37,16 @@ TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
   const Case cases[] = {
       {"file", Path("file.txt"), true, false},
       {"folder", Path("folder"), false, true},
+#ifdef _WIN32
+      {"file, other delimiter", Path("folder/../file.txt"), true, false},
+      {"folder with a trailing delimiter", Path("folder\\"), false, true},
+#else
       {"link to a file", Path("link-to-file"), true, false},
       {"link to a folder", Path("link-to-folder"), false, true},
       {"dangling link", Path("dangling"), false, false},
-      {"missing", Path("missing"), false, false},
       {"fifo", Path("fifo"), false, false},
+#endif
+      {"missing", Path("missing"), false, false},
       // The kernel would stop at the zero and find file.txt.
       {"zero inside", Path("file.txt") + u'\0' + u"x", false, false},
       {"unpaired surrogate", Path("file.txt") + u'\xD800', false, false},
@@ -93,12 +103,32 @@ TEST_F(FileSystemTest, RelativePathsAreMadeAbsolute) {
   const std::u16string absolute = MakeAbsolutePath(u"x/y");
   const bool created = CreateFolders(u"rel/sub");
   std::filesystem::current_path(saved);
-  EXPECT_EQ(absolute, FromUtf8(std::filesystem::canonical(root_).string()) + u"/x/y");
+  EXPECT_EQ(absolute, FromUtf8((std::filesystem::canonical(root_) / "x" / "y").string()));
   EXPECT_TRUE(created);
   EXPECT_TRUE(DirectoryExists(Path("rel/sub")));
+#ifdef _WIN32
+  EXPECT_EQ(MakeAbsolutePath(u"C:\\already\\absolute"), u"C:\\already\\absolute");
+  EXPECT_EQ(MakeAbsolutePath(u"\\\\server\\share\\a"), u"\\\\server\\share\\a");
+#else
   EXPECT_EQ(MakeAbsolutePath(u"/already/absolute"), u"/already/absolute");
+#endif
 }
 
+#ifdef _WIN32
+// The system's own texts, without the line break the system ends them with; a code the system
+// has no text for still gives a text that names it.
+TEST(SystemErrorText, TheSystemsTextForAWindowsErrorCode) {
+  for (const int code : {2, 3, 5, 80, 112}) {
+    SCOPED_TRACE(code);
+    const std::u16string text = SystemErrorText(code);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), u'\n');
+    EXPECT_NE(text.back(), u'\r');
+  }
+  EXPECT_NE(SystemErrorText(2), SystemErrorText(5));
+  EXPECT_EQ(SystemErrorText(0x3FFFFFF0), u"エラー 1073741808");
+}
+#else
 TEST(SystemErrorText, JapaneseForCommonCausesElseTheLibrarysText) {
   EXPECT_EQ(SystemErrorText(ENOENT), u"指定されたファイルが見つかりません。");
   EXPECT_EQ(SystemErrorText(EACCES), u"アクセスが拒否されました。");
@@ -106,6 +136,7 @@ TEST(SystemErrorText, JapaneseForCommonCausesElseTheLibrarysText) {
   EXPECT_EQ(SystemErrorText(ENOTCONN), u"Transport endpoint is not connected");
   EXPECT_FALSE(SystemErrorText(99999).empty());
 }
+#endif
 
 }  // namespace
 }  // namespace quillora

@@ -254,6 +254,7 @@ TEST_F(OutputPathRulesPosix, RealFolders) {
   }
 }
 
+#ifndef _WIN32
 // Links are followed: a link to a file takes the name, a link to a folder or to nothing does
 // not.
 TEST_F(OutputPathRulesPosix, LinksAreFollowed) {
@@ -267,6 +268,7 @@ TEST_F(OutputPathRulesPosix, LinksAreFollowed) {
   std::filesystem::create_symlink(Native("elsewhere/missing.txt"), Native("report_x.txt"));
   EXPECT_EQ(MakeOutputFileName(Path("report.txt"), kAdd, 1, u"_x", u""), Path("report_x.txt"));
 }
+#endif
 
 // Each output path is computed right before its file is saved, so the second input of one name
 // finds the first one's output in the sub-folder.
@@ -276,7 +278,7 @@ TEST_F(OutputPathRulesPosix, TwoInputsOfOneNameIntoOneSubFolder) {
   for (int i = 0; i < 2; ++i) {
     outputs.push_back(MakeOutputFileName(Path("report.txt"), kSub, 0, u"", u"変換済み"));
     std::filesystem::create_directories(Native("変換済み"));
-    std::ofstream(ToUtf8(outputs.back())) << "out";
+    std::ofstream(std::filesystem::path(outputs.back())) << "out";
   }
   EXPECT_EQ(outputs[0], Path("変換済み/report.txt"));
   EXPECT_EQ(outputs[1], Path("変換済み/report(2).txt"));

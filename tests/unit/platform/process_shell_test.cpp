@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+TEST(Process, ExecutablePathNamesThisProgramsFile) {
+  const std::u16string path = ExecutablePath();
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_EQ(path.substr(1, 2), u":\\") << ToUtf8(path);
+  EXPECT_EQ(fs::path(path).filename(), fs::path(u"platform_tests.exe"));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(path)));
+
+  const std::u16string folder = ExecutableFolder();
+  EXPECT_EQ(fs::path(folder), fs::path(path).parent_path());
+  EXPECT_NE(folder.back(), u'\\');
+}
+
+TEST(Shell, MissingProgramIsAFailure) {
+  EXPECT_FALSE(OpenWithProgram("Z:\\quillora-no-such-folder\\handler.exe", u"C:\\x.CHM"));
+  EXPECT_FALSE(OpenWithDesktop(u"Z:\\quillora-no-such-folder\\nothing.CHM"));
+}
+#else
 std::string Native(const std::u16string& path) {
   std::string native;
   EXPECT_TRUE(ToNativePath(path, native));
@@ -127,6 +147,8 @@ TEST_F(Shell, MissingHandlerIsAFailure) {
   EXPECT_FALSE(OpenWithProgram((dir_ / "no-such-handler").string(), u"/x.CHM"));
   EXPECT_FALSE(OpenWithProgram("quillora-no-such-handler-on-path", u"/x.CHM"));
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quillora

@@ -86,6 +86,7 @@ TEST(NameBytes, TextsThatStandForNoBytesAreRefused) {
   }
 }
 
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
 // What the user reads for a name: decoded in the code its bytes read as.
 TEST(DisplayName, NamesReadInTheirOwnCode) {
   struct Case {
@@ -110,7 +111,9 @@ TEST(DisplayName, NamesReadInTheirOwnCode) {
     EXPECT_EQ(ToUtf8(DisplayText(FromNameBytes(c.bytes))), ToUtf8(c.shown));
   }
 }
+#endif
 
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
 // Messages name paths among their words: each folder and the words around are read apart, so a
 // Shift_JIS folder, an EUC-JP file and the message's own text all stay readable.
 TEST(DisplayName, PathsInsideMessagesAreReadPieceByPiece) {
@@ -121,6 +124,7 @@ TEST(DisplayName, PathsInsideMessagesAreReadPieceByPiece) {
   EXPECT_EQ(DisplayText(u"ファイル \"/a/b\" を作成できません。"),
             u"ファイル \"/a/b\" を作成できません。");
 }
+#endif
 
 TEST(Text, FormatFillsInOrderAndKeepsSurplus) {
   EXPECT_EQ(FormatMessage(u"ファイル %s は開けません。 %s ", {u"/a", u"理由"}),

@@ -1,8 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
 #include "util/Tfileutility.h"
@@ -26,10 +28,8 @@ class ReaderTest : public TempDirTest {
   }
   // A file of the given size that takes no room on disk.
   std::u16string Sparse(const std::string& name, std::int64_t size) const {
-    const int fd = ::open((root_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
+    std::ofstream(root_ / name, std::ios::binary).close();
+    std::filesystem::resize_file(root_ / name, static_cast<std::uintmax_t>(size));
     return Path(name);
   }
 };
@@ -105,21 +105,29 @@ TEST_F(ReaderTest, ShortReadsAreJoinedUntilEveryByteIsIn) {
 }
 
 TEST_F(ReaderTest, CannotOpenNamesTheFullPathAndTheCause) {
+#ifdef _WIN32
+  // The system's own texts, in the user's language: a missing file (2), and a folder, which
+  // cannot be opened as a file (access denied, 5).
+  const std::u16string notFound = SystemErrorText(2);
+  const std::u16string isFolder = SystemErrorText(5);
+  ASSERT_NE(notFound, isFolder);
+#else
+  const std::u16string notFound = u"指定されたファイルが見つかりません。";
+  const std::u16string isFolder = u"指定されたパスはフォルダです。";
+#endif
   EXPECT_EQ(MessageOf([&] { ReadFileBytes(Path("missing.txt")); }),
-            u"ファイル " + Path("missing.txt") +
-                u" は開けません。 指定されたファイルが見つかりません。 ");
+            u"ファイル " + Path("missing.txt") + u" は開けません。 " + notFound + u" ");
   std::filesystem::create_directory(root_ / "folder");
   EXPECT_EQ(MessageOf([&] { ReadFileBytes(Path("folder")); }),
-            u"ファイル " + Path("folder") + u" は開けません。 指定されたパスはフォルダです。 ");
+            u"ファイル " + Path("folder") + u" は開けません。 " + isFolder + u" ");
 
   const auto saved = std::filesystem::current_path();
   std::filesystem::current_path(root_);
   const std::u16string message = MessageOf([] { ReadFileBytes(u"relative.txt"); });
   std::filesystem::current_path(saved);
   const std::u16string full =
-      FromUtf8(std::filesystem::canonical(root_).string()) + u"/relative.txt";
-  EXPECT_EQ(message,
-            u"ファイル " + full + u" は開けません。 指定されたファイルが見つかりません。 ");
+      FromUtf8((std::filesystem::canonical(root_) / "relative.txt").string());
+  EXPECT_EQ(message, u"ファイル " + full + u" は開けません。 " + notFound + u" ");
 }
 
 // Cutting the size to 32 bits would read 5 bytes of the 4 GiB file and call them the file.
@@ -173,6 +181,7 @@ TEST_F(ReaderTest, AFileThatGrowsWhileReadGivesItsSnapshot) {
   EXPECT_EQ(std::filesystem::file_size(root_ / "log.txt"), 8000u);
 }
 
+#ifndef _WIN32
 // The kernel's attribute files state a size of a page and hold a few bytes: a real short read.
 TEST_F(ReaderTest, KernelFileShorterThanItsSize) {
   const std::u16string path = u"/sys/devices/system/cpu/online";
@@ -185,7 +194,11 @@ TEST_F(ReaderTest, KernelFileShorterThanItsSize) {
       0u)
       << ToUtf8(message);
 }
+#endif
 
+// Address-space limits (setrlimit) and a child process that inherits them are Linux's; Windows
+// has no such limit for a thread of the test to run under.
+#ifndef _WIN32
 // The address sanitizer reserves far more address space than any limit this test could set.
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILLORA_ASAN 1
@@ -237,6 +250,8 @@ TEST_F(ReaderTest, OutOfMemoryBecomesTheReadersMessage) {
   EXPECT_EXIT(std::_Exit(ReadUnderAddressSpaceLimit(huge, over)), ::testing::ExitedWithCode(0), "");
 #endif
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quillora

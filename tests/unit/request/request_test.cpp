@@ -10,6 +10,7 @@
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "support/TempDir.h"
 
@@ -141,8 +142,12 @@ TEST_F(ConvertFileBytesTest, EmptyFileOnBothPaths) {
 TEST_F(ConvertFileBytesTest, ReaderErrorsPassUnchanged) {
   Load("nkf_record");
   const std::u16string missing = FromUtf8((root_ / "missing.txt").string());
-  const std::u16string expected =
-      u"ファイル " + missing + u" は開けません。 指定されたファイルが見つかりません。 ";
+#ifdef _WIN32
+  const std::u16string notFound = SystemErrorText(2);  // the system's text, its language
+#else
+  const std::u16string notFound = u"指定されたファイルが見つかりません。";
+#endif
+  const std::u16string expected = u"ファイル " + missing + u" は開けません。 " + notFound + u" ";
   for (const auto& [from, to] : {std::pair{0, 0}, std::pair{1, 0}}) {
     SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
     const std::string before = Log();

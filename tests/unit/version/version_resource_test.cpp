@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/VersionResource.h"
 
@@ -20,10 +20,7 @@ std::u16string Fixture(const char* name) {
 }
 
 std::u16string OwnExecutable() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return FromUtf8(path);
+  return ExecutablePath();
 }
 
 std::vector<std::byte> ReadResource(const std::u16string& path) {
@@ -101,8 +98,8 @@ TEST(VersionResource, FilesWithoutAResourceHaveSizeZero) {
     std::u16string path;
   };
   const Case cases[] = {
-      {"ELF program without the section", FromUtf8(VERSION_HOST)},
-      {"not an ELF file", Fixture("full.res")},
+      {"program without a resource", FromUtf8(VERSION_HOST)},
+      {"not a program", Fixture("full.res")},
       {"missing file", Fixture("no-such-file")},
       {"folder", FromUtf8(VERSION_FIXTURES)},
   };
@@ -114,6 +111,7 @@ TEST(VersionResource, FilesWithoutAResourceHaveSizeZero) {
   }
 }
 
+#ifndef _WIN32
 // An executable unpacked under a name in Shift_JIS bytes still has its resource read.
 TEST(VersionResource, FileNamedInBytesThatAreNoUtf8) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
@@ -126,6 +124,7 @@ TEST(VersionResource, FileNamedInBytesThatAreNoUtf8) {
   EXPECT_FALSE(copied.empty());
   EXPECT_EQ(copied, ReadResource(Fixture("no_copyright.elf")));
 }
+#endif
 
 TEST(VersionResource, ReadRefusesABufferTooSmall) {
   const std::u16string self = OwnExecutable();
@@ -135,6 +134,8 @@ TEST(VersionResource, ReadRefusesABufferTooSmall) {
   EXPECT_FALSE(GetVersionInfo(self, size - 1, buffer.data()));
 }
 
+#ifndef _WIN32
+// ELF files are Linux's; on Windows the system reads the resource.
 std::uint64_t Little(const std::vector<char>& bytes, std::size_t at, int size) {
   std::uint64_t v = 0;
   for (int i = size - 1; i >= 0; --i)
@@ -171,15 +172,16 @@ TEST(VersionResource, SectionReachingPastTheFileEndIsNoResource) {
   std::vector<std::byte> buffer(0x10000);
   EXPECT_FALSE(GetVersionInfo(FromUtf8(damaged), 0x10000, buffer.data()));
 }
+#endif
 
 TEST(VersionResource, DamagedResourcesLackOnlyWhatWasLeftOut) {
-  const auto noCopyright = ReadResource(Fixture("no_copyright.elf"));
+  const auto noCopyright = ReadResource(Fixture("no_copyright" VERSION_FIXTURE_EXT));
   ASSERT_FALSE(noCopyright.empty());
   EXPECT_EQ(Text(noCopyright, u"\\StringFileInfo\\041103A4\\LegalCopyright"), std::nullopt);
   EXPECT_EQ(Text(noCopyright, u"\\StringFileInfo\\041103A4\\FileVersion"), u"0.1.0.0");
   EXPECT_TRUE(QueryVersionValue(noCopyright, u"\\VarFileInfo\\Translation"));
 
-  const auto noTranslation = ReadResource(Fixture("no_translation.elf"));
+  const auto noTranslation = ReadResource(Fixture("no_translation" VERSION_FIXTURE_EXT));
   ASSERT_FALSE(noTranslation.empty());
   EXPECT_FALSE(QueryVersionValue(noTranslation, u"\\VarFileInfo\\Translation"));
   EXPECT_FALSE(QueryVersionValue(noTranslation, u"\\VarFileInfo"));
@@ -211,9 +213,13 @@ TEST(VersionResource, CutOrLyingResourceIsNeverReadBeyondItsEnd) {
       continue;
     cut[0] = static_cast<std::byte>(size & 0xFF);
     cut[1] = static_cast<std::byte>(size >> 8);
+#ifndef _WIN32
+    // Windows' own look-up refuses a root whose fixed information is cut; only the program's
+    // reading gives what fits.
     if (size >= 38) {  // the root's key fits
       EXPECT_TRUE(QueryVersionValue(cut, u"\\")) << size;
     }
+#endif
     const auto version = QueryVersionValue(cut, u"\\StringFileInfo\\041103A4\\FileVersion");
     if (version) {
       EXPECT_EQ(VersionValueText(*version), u"0.1.0.0") << size;

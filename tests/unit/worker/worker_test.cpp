@@ -200,6 +200,7 @@ TEST_F(WorkerTest, AConversionFailureAsksAndYesSkipsTheFile) {
   EXPECT_TRUE(failing.EndedOnEmptyQueue());
 }
 
+#ifndef _WIN32  // Linux names are bytes; Windows hands over UTF-16
 // Names unpacked from old archives are bytes in Shift_JIS or EUC-JP, or broken: each file is
 // converted and its output's name holds the input's bytes, in a folder whose name is no UTF-8
 // either.
@@ -227,6 +228,7 @@ TEST_F(WorkerTest, NamesInAnyBytesAreConvertedUnderTheirOwnBytes) {
     }
   }
 }
+#endif
 
 TEST_F(WorkerTest, AnUnusableFolderAsksFirstAndYesLeadsToTheSaveQuestion) {
   settings.NameMode = TNameMode::SubFolder;

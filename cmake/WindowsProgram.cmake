@@ -1,0 +1,37 @@
+# The Windows program's folder (bin/): the conversion component and the help file, compiled from
+# help/ by the same compiler as on Linux and named as the program looks for it, the executable's
+# name with the extension ".CHM".
+find_program(QUILLORA_CHMCMD chmcmd REQUIRED)
+set(help_sources index.html drop.html naming.html charset.html questions.html overwrite.html
+    style.css toc.hhc quillora.hhp)
+list(TRANSFORM help_sources PREPEND ${PROJECT_SOURCE_DIR}/help/)
+set(QUILLORA_WINDOWS_HELP_FILE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/quillora.CHM)
+set(help_work ${CMAKE_BINARY_DIR}/help)
+file(MAKE_DIRECTORY ${help_work})
+add_custom_command(
+  OUTPUT ${QUILLORA_WINDOWS_HELP_FILE}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${help_work}/quillora.CHM
+  COMMAND ${CMAKE_COMMAND} -E copy ${help_sources} ${help_work}
+  COMMAND ${QUILLORA_CHMCMD} --no-html-scan quillora.hhp
+  COMMAND ${CMAKE_COMMAND} -E copy ${help_work}/quillora.CHM ${QUILLORA_WINDOWS_HELP_FILE}
+  WORKING_DIRECTORY ${help_work}
+  DEPENDS ${help_sources}
+  COMMENT "Compiling the help file"
+  VERBATIM)
+add_custom_target(quillora_windows_help ALL DEPENDS ${QUILLORA_WINDOWS_HELP_FILE})
+
+# The program's icon for its Windows resources, made from the same images as on Linux:
+# QUILLORA_WINDOWS_ICON names it, for quillora_version_resource(... ICON ...).
+set(QUILLORA_WINDOWS_ICON ${CMAKE_BINARY_DIR}/resources/quillora.ico)
+set(icon_images)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND icon_images ${PROJECT_SOURCE_DIR}/resources/icons/quillora-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${QUILLORA_WINDOWS_ICON}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/icons/make-ico.py
+          ${QUILLORA_WINDOWS_ICON} ${icon_images}
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/make-ico.py ${icon_images}
+  COMMENT "Writing the Windows icon"
+  VERBATIM)
+add_custom_target(quillora_windows_icon DEPENDS ${QUILLORA_WINDOWS_ICON})
