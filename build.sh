@@ -115,7 +115,7 @@ case "$cmd" in
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
       -DQUILLORA_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      run_ctest build-asan
+      LSAN_OPTIONS=suppressions=$PWD/tools/lsan-suppressions.txt run_ctest build-asan
     ;;
   tsan)
     install_missing
