@@ -5,6 +5,7 @@
 // `cp -r` of the same files, which reads each whole and writes a new one, the floor of the job.
 //
 //   bench_window [files] [repetitions]
+//   bench_window --plain-only [files] [repetitions]   (the plain loop alone, for a profiler)
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -141,7 +143,14 @@ struct WindowResult {
   double seconds;
   double p99_late_ms;
   double max_late_ms;
+  double sleeps_per_file;  // the process's threads' voluntary waits, per file
 };
+
+long VoluntarySwitches() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
 
 WindowResult ThroughWindow(const Corpus& corpus) {
   TMainWindow form(nullptr, kExeInBin.toStdU16String());
@@ -168,6 +177,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
     urls << QUrl::fromLocalFile(p);
   mime.setUrls(urls);
   QElapsedTimer clock;
+  const long switches_before = VoluntarySwitches();
   clock.start();
   tick.start();
   timer.start();
@@ -195,10 +205,11 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   if (!finished())
     loop.exec();
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  const double sleeps = static_cast<double>(VoluntarySwitches() - switches_before);
   timer.stop();
   std::sort(late.begin(), late.end());
   const double p99 = late.empty() ? 0 : late[std::min(late.size() - 1, late.size() * 99 / 100)];
-  return {seconds, p99, late.empty() ? 0 : late.back()};
+  return {seconds, p99, late.empty() ? 0 : late.back(), sleeps / corpus.paths.size()};
 }
 
 }  // namespace
@@ -207,8 +218,21 @@ WindowResult ThroughWindow(const Corpus& corpus) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool plain_only = argc > 1 && std::string(argv[1]) == "--plain-only";
+  if (plain_only) {
+    --argc;
+    ++argv;
+  }
   const int files = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (plain_only) {
+    for (int r = 0; r < repetitions; ++r) {
+      quillora::Corpus a;
+      quillora::MakeCorpus(a, files);
+      std::printf("plain loop %.3f s\n", quillora::PlainLoop(a));
+    }
+    return 0;
+  }
   std::printf("%d files of 4 KB, Shift_JIS detected, written as UTF-8; %d repetitions\n", files,
               repetitions);
   std::vector<double> plain, window, copy, window_plain, plain_copy, window_copy;
@@ -245,8 +269,9 @@ int main(int argc, char** argv) {
     worst_late = std::max(worst_late, wr.max_late_ms);
     std::printf(
         "  run %d: copy %.3f s, plain loop %.3f s, window %.3f s; window/plain %.2f, "
-        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms\n",
-        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms);
+        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms; "
+        "sleeps per file %.2f\n",
+        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms, wr.sleeps_per_file);
     std::fflush(stdout);
   }
   const auto median = [](std::vector<double> v) {
