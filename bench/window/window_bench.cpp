@@ -209,7 +209,8 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   timer.stop();
   std::sort(late.begin(), late.end());
   const double p99 = late.empty() ? 0 : late[std::min(late.size() - 1, late.size() * 99 / 100)];
-  return {seconds, p99, late.empty() ? 0 : late.back(), sleeps / corpus.paths.size()};
+  return {seconds, p99, late.empty() ? 0 : late.back(),
+          sleeps / static_cast<double>(corpus.paths.size())};
 }
 
 }  // namespace
