@@ -3,10 +3,10 @@
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
 # CI also uses: clang (clang++, Release), sanitize (address + undefined), tsan (thread),
-# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine).
-# By hand: sse2-codec, coverage, windows (cross-built with mingw-w64 into build-windows/bin, the
-# setup program and a zip into build-windows/), windows-gui-test (the Windows program itself
-# under Wine, with its setup program; its timing still fails under a loaded machine).
+# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine),
+# windows-gui-test (the Windows program itself under Wine on a private X server, with its setup
+# program). By hand: sse2-codec, coverage, windows (cross-built with mingw-w64 into
+# build-windows/bin, the setup program and a zip into build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
