@@ -29,6 +29,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(quillora_windows_help ALL DEPENDS ${QUILLORA_WINDOWS_HELP_FILE})
 
+# The same pages as HTML in help/ beside the program: the About box's link opens them in the
+# user's browser.
+set(QUILLORA_WINDOWS_HELP_PAGES index.html drop.html naming.html charset.html questions.html
+    overwrite.html style.css)
+set(help_pages_sources ${QUILLORA_WINDOWS_HELP_PAGES})
+list(TRANSFORM help_pages_sources PREPEND ${PROJECT_SOURCE_DIR}/help/)
+set(QUILLORA_WINDOWS_HELP_PAGE_FILES ${QUILLORA_WINDOWS_HELP_PAGES})
+list(TRANSFORM QUILLORA_WINDOWS_HELP_PAGE_FILES PREPEND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help/)
+add_custom_command(
+  OUTPUT ${QUILLORA_WINDOWS_HELP_PAGE_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help
+  COMMAND ${CMAKE_COMMAND} -E copy ${help_pages_sources} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help
+  DEPENDS ${help_pages_sources}
+  COMMENT "Copying the help pages"
+  VERBATIM)
+add_custom_target(quillora_windows_help_pages ALL DEPENDS ${QUILLORA_WINDOWS_HELP_PAGE_FILES})
+
 # The program's icon for its Windows resources, made from the same images as on Linux:
 # QUILLORA_WINDOWS_ICON names it, for quillora_version_resource(... ICON ...).
 set(QUILLORA_WINDOWS_ICON ${CMAKE_BINARY_DIR}/resources/quillora.ico)

@@ -297,6 +297,12 @@ if press_until "$MAIN_X" 'found=$(probe find "#32770" "バージョン情報" 15
   else
     fail "the About box shows: $(tr '\n\t' '| ' <<<"$texts")"
   fi
+  # The link names a page that is there: the help pages beside the program.
+  link=$(awk -F'\t' '$2 ~ /^file:\/\/\// {print $2}' <<<"$texts")
+  page=$(/usr/bin/python3 -c 'import sys, urllib.parse
+print(urllib.parse.unquote(urllib.parse.urlsplit(sys.argv[1]).path).replace("/Z:/", "/", 1))' "$link")
+  [ -n "$link" ] && [ -f "$page" ] && pass "the About box's link leads to the help pages" ||
+    fail "the About box's link \"$link\" leads to no page"
   keys_to "$box_x" Escape
   probe gone "$box" "$T" && pass "Esc closes the About box" || fail "the About box did not close"
 else
@@ -324,10 +330,11 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillora'
 wine "$SETUP" /S >/dev/null 2>&1 || true
 timeout "$T" wineserver -w || true
 if [ -f "$installed/quillora.exe" ] && [ -f "$installed/nkf32.dll" ] &&
-  [ -f "$installed/quillora.CHM" ] && [ -f "$installed/uninstall.exe" ] &&
+  [ -f "$installed/quillora.CHM" ] && [ -f "$installed/help/index.html" ] &&
+  [ -f "$installed/uninstall.exe" ] &&
   [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillora.lnk" ] &&
   wine reg query "$key" /v UninstallString >/dev/null 2>&1; then
-  pass "the setup installs the folder, the shortcut and the uninstaller's registration"
+  pass "the setup installs the folder, the help pages, the shortcut and the uninstaller's registration"
 else
   fail "the setup's install is incomplete"
 fi
