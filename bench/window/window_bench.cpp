@@ -5,6 +5,7 @@
 // `cp -r` of the same files, which reads each whole and writes a new one, the floor of the job.
 //
 //   bench_window [files] [repetitions]
+//   bench_window --plain-only [files] [repetitions]   (the plain loop alone, for a profiler)
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -207,8 +208,21 @@ WindowResult ThroughWindow(const Corpus& corpus) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool plain_only = argc > 1 && std::string(argv[1]) == "--plain-only";
+  if (plain_only) {
+    --argc;
+    ++argv;
+  }
   const int files = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (plain_only) {
+    for (int r = 0; r < repetitions; ++r) {
+      quillora::Corpus a;
+      quillora::MakeCorpus(a, files);
+      std::printf("plain loop %.3f s\n", quillora::PlainLoop(a));
+    }
+    return 0;
+  }
   std::printf("%d files of 4 KB, Shift_JIS detected, written as UTF-8; %d repetitions\n", files,
               repetitions);
   std::vector<double> plain, window, copy, window_plain, plain_copy, window_copy;

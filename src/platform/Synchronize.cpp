@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace quillora {
@@ -41,6 +42,9 @@ struct Service {
   // at the list again: a request made meanwhile is that serving's to take, without a wake-up.
   // Off while a call runs, which may wait in a dialog's loop, so requests made then always wake.
   bool stillServing = false;
+  // Whether pending holds a request: written under the lock, read without it by a serving
+  // thread that watches for the next request.
+  std::atomic<bool> anyPending{false};
   std::function<void()> wake;
   int wakeCallsRunning = 0;
   std::condition_variable wakeCallsEnded;
@@ -65,28 +69,62 @@ void CpuRelax() noexcept {
 #endif
 }
 
-// A call the user-interface thread serves promptly is often done within a few microseconds;
-// going to sleep on the condition variable and being woken again costs more than that, so the
-// requester watches for a short while first. Bounded, so that a call that takes long (or a
-// machine where the two threads share a core) costs at most this much of spinning.
-constexpr std::chrono::nanoseconds kSpinBeforeSleeping{4000};
+// Watching for another thread without sleeping pays only while both threads have a processor
+// of their own. A watcher that finds it was off its processor for a while (its yield gave the
+// processor away, or it was preempted) shares it with others: watching would then take the
+// time the other thread waits for. So neither side watches for a while after that.
+std::atomic<std::chrono::steady_clock::rep> noWatchingUntil{0};
+constexpr std::chrono::microseconds kOffProcessor{50};
+constexpr std::chrono::milliseconds kNoWatchingFor{50};
 
-void SpinBriefly(Request& request) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
-  for (int i = 1; !request.done.load(std::memory_order_acquire); ++i) {
+// Waits for ready() without sleeping until the deadline: the processor's pause between looks,
+// and after a short while a yield now and then, so that a thread that shares the processor
+// with the watcher gets it at once instead of at the end of a time slice. Returns whether
+// ready() came true.
+template <typename Ready>
+bool WatchUntil(std::chrono::steady_clock::time_point deadline, Ready ready) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  if (last.time_since_epoch().count() < noWatchingUntil.load(std::memory_order_relaxed))
+    return ready();
+  const auto politeFrom = last + std::chrono::microseconds(5);
+  for (int i = 1;; ++i) {
+    if (ready())
+      return true;
     CpuRelax();
     // Reading the clock costs more than a pause; look at it now and then.
-    if (i % 32 == 0 && std::chrono::steady_clock::now() >= deadline) {
-      return;
+    if (i % 32 == 0) {
+      const auto now = Clock::now();
+      if (now - last > kOffProcessor) {
+        noWatchingUntil.store((now + kNoWatchingFor).time_since_epoch().count(),
+                              std::memory_order_relaxed);
+        return ready();
+      }
+      if (now >= deadline)
+        return ready();
+      if (now >= politeFrom)
+        std::this_thread::yield();
+      last = now;
     }
   }
 }
 
+// Sleeping on a condition variable or in the event loop and being woken again costs tens of
+// microseconds on an idle (virtual) machine, whose processors halt when they have nothing to
+// do: more than a whole small file's conversion. So each side watches for the other before it
+// sleeps. The requester watches for its call to be done: a serving thread that is awake answers
+// within microseconds, one that must be woken first within the time of a wake-up.
+constexpr std::chrono::microseconds kRequesterWatch{100};
+
+// After a serving has let its last requester go, the user-interface thread watches this long
+// for the next request before it goes back to its event loop: a worker between two small files
+// asks again within that time, and then wakes nobody. Bounded, with the whole serving, by
+// kServingBudget, so timers and painting wait for at most a small part of a frame.
+constexpr std::chrono::microseconds kServerWatch{100};
+
 // A worker just answered may ask again before this serving has ended; the serving then takes
 // that request too, without a wake-up. It does so only while it has taken less than this in
 // all, so that timers and painting are never held up for more than a small part of a frame.
-// (Watching longer for the next request, spinning or yielding, was measured slower on a busy
-// two-processor machine: the watching thread takes the processor the worker waits for.)
 constexpr std::chrono::microseconds kServingBudget{2000};
 
 }  // namespace
@@ -121,6 +159,7 @@ void SynchronizeCall(const std::function<void()>& method) {
   {
     std::lock_guard lock(service.mutex);
     service.pending.Append(&request);
+    service.anyPending.store(true, std::memory_order_release);
     if (!service.stillServing && service.wake) {
       wake = service.wake;
       ++service.wakeCallsRunning;
@@ -138,7 +177,8 @@ void SynchronizeCall(const std::function<void()>& method) {
       service.wakeCallsEnded.notify_all();
     }
   }
-  SpinBriefly(request);
+  WatchUntil(std::chrono::steady_clock::now() + kRequesterWatch,
+             [&] { return request.done.load(std::memory_order_acquire); });
   std::exception_ptr failure;
   {
     // Taken even when the spin saw the call done: the server may still hold the lock, and the
@@ -167,6 +207,7 @@ bool Serve(bool until_empty) {
       std::lock_guard lock(service.mutex);
       taken = std::exchange(service.pending.head, nullptr);
       service.pending.tail = nullptr;
+      service.anyPending.store(false, std::memory_order_relaxed);
       // Whatever comes while a call runs wakes this thread as usual: the call may wait in a
       // dialog's loop, or take long.
       service.stillServing = false;
@@ -202,6 +243,9 @@ bool Serve(bool until_empty) {
     if (!again) {
       return true;
     }
+    const auto budgetEnd = began + kServingBudget;
+    WatchUntil(std::min(budgetEnd, std::chrono::steady_clock::now() + kServerWatch),
+               [&] { return service.anyPending.load(std::memory_order_acquire); });
   }
 }
 
