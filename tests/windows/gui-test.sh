@@ -311,11 +311,16 @@ fi
 # --- the HTML Help window (Alt+Z); Wine has no HTML engine offline, so it opens blank ---
 if press_until "$MAIN_X" 'found=$(probe find "HH Parent" "*" 15)' alt+z && [ "$(boxes)" -eq 0 ]; then
   read -r help help_x <<<"$found"
+  # Its contents pane is the viewer's own tree, filled from the help file's contents.
+  items=$(probe items "$help" "$T" || true)
   probe idle "$help" "$T"
   shot help-window
   title=$(probe list | awk -F'\t' -v h="$help" '$1 == h {print $3}')
   [ "$title" = "Quillora ヘルプ" ] && pass "Alt+Z opens the HTML Help window \"$title\"" ||
     fail "the help window's title reads \"$title\""
+  [ "$items" = "$(grep -c 'text/sitemap' "$ROOT/help/toc.hhc")" ] &&
+    pass "the help window lists the $items entries of the contents" ||
+    fail "the help window lists ${items:-no} entries"
 else
   fail "Alt+Z: no help window (or a warning box)"
 fi

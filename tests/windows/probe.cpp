@@ -6,6 +6,8 @@
 //                                            and title ("*": any), other than EXCEPT; prints
 //                                            "HWND XID" (XID: its X window, 0 if none)
 //   probe gone HWND SECONDS                  waits until that window no longer exists
+//   probe items HWND SECONDS                 waits until the window's tree view has items;
+//                                            prints how many
 //   probe count CLASS TITLE                  prints how many visible top-level windows match
 //   probe texts HWND                         prints each child control's class and text
 //   probe idle HWND SECONDS                  waits until the window's program waits for input
@@ -174,6 +176,24 @@ int wmain(int argc, wchar_t** argv) {
     } while (Before(deadline));
     return 1;
   }
+  if (command == L"items" && argc >= 4) {
+    Child tree{L"SysTreeView32", nullptr};
+    const DWORD deadline = Deadline(argv[3]);
+    do {
+      if (tree.found == nullptr)
+        ::EnumChildWindows(Parse(argv[2]), FindChild, reinterpret_cast<LPARAM>(&tree));
+      DWORD_PTR count = 0;
+      // TVM_GETCOUNT: a number, so it crosses from process to process.
+      if (tree.found != nullptr &&
+          ::SendMessageTimeoutW(tree.found, 0x1105, 0, 0, SMTO_ABORTIFHUNG, 5000, &count) != 0 &&
+          count > 0) {
+        Write(std::to_wstring(count));
+        return 0;
+      }
+      ::Sleep(100);
+    } while (Before(deadline));
+    return 1;
+  }
   if (command == L"count" && argc >= 4) {
     Write(std::to_wstring(Matching(argv[2], argv[3]).size()));
     return 0;
@@ -186,6 +206,6 @@ int wmain(int argc, wchar_t** argv) {
     ::EnumWindows(PrintTopLevel, 0);
     return 0;
   }
-  std::fputs("usage: probe find|gone|idle|shown|count|texts|list ...\n", stderr);
+  std::fputs("usage: probe find|gone|idle|shown|items|count|texts|list ...\n", stderr);
   return 2;
 }
