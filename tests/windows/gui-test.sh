@@ -95,24 +95,26 @@ shot() {
 }
 
 # Keys to an X window, sent once the X server has given it the focus (the focus change reaches
-# Wine before the keys do).
+# Wine before the keys do); none when the window has gone.
 keys_to() {  # X window, keys...
   local xid=$1
   shift
   for _ in $(seq $((T * 5))); do
+    xwininfo -id "$xid" >/dev/null 2>&1 || return 1
     xdotool windowfocus "$xid" 2>/dev/null || true
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$xid" ] && break
     sleep 0.2
   done
   xdotool key --clearmodifiers "$@"
 }
-# Presses keys to an X window until a check succeeds (it waits a while itself), for keys that do
-# no harm twice, in case the first press was lost while Wine took the focus.
+# Presses keys to an X window until a check succeeds (it waits a while itself): in case a press
+# was lost while Wine took the focus. Only for keys that do no harm twice, or for a window that
+# is still there when the check fails.
 press_until() {  # X window, check, keys...
   local xid=$1 check=$2 deadline=$((SECONDS + T))
   shift 2
   while :; do
-    keys_to "$xid" "$@"
+    keys_to "$xid" "$@" || true
     eval "$check" && return 0
     [ "$SECONDS" -lt "$deadline" ] || return 1
   done
@@ -131,8 +133,8 @@ start_program() {  # exe
 }
 boxes() { probe count '#32770' "${1:-*}" | tr -d '\r'; }
 # Ends the program's process (the launcher stays until the program has ended).
-wait_program_end() {
-  for _ in $(seq $((T * 5))); do kill -0 "$PROGRAM_PID" 2>/dev/null || return 0; sleep 0.2; done
+wait_program_end() {  # [seconds]
+  for _ in $(seq $((${1:-$T} * 5))); do kill -0 "$PROGRAM_PID" 2>/dev/null || return 0; sleep 0.2; done
   return 1
 }
 # The conversion panel shows while a run goes: its progress bar tells a run from the idle window.
@@ -254,11 +256,12 @@ if found=$(probe find '#32770' Quillora "$T"); then
   read -r box box_x <<<"$found"
   probe idle "$box" "$T"
   shot question-box
-  keys_to "$box_x" y # Yes: this file is skipped, the next one is tried
-  if probe gone "$box" "$T" && found=$(probe find '#32770' Quillora "$T"); then
+  # Yes: this file is skipped, the next one is tried.
+  if press_until "$box_x" "probe gone $box 20" y &&
+    found=$(probe find '#32770' Quillora "$T" "$box"); then
     read -r box box_x <<<"$found"
-    keys_to "$box_x" n # No: the run ends
-    if probe gone "$box" "$T" && wait_run_over && [ "$(boxes)" -eq 0 ]; then
+    # No: the run ends.
+    if press_until "$box_x" "probe gone $box 20" n && wait_run_over && [ "$(boxes)" -eq 0 ]; then
       pass "the question comes per file; Yes goes on, No ends the run"
     else
       fail "a question came after No, or the run went on"
@@ -276,7 +279,7 @@ probe idle "$MAIN" "$T"
 # --- closing during a run: the file in hand is saved, the program ends ---
 make_files "$WORK/close" 300 256
 if drop "$WORK"/close/*.txt && wait_outputs "$WORK/close" 1 &&
-  press_until "$MAIN_X" 'wait_program_end' alt+F4 &&
+  press_until "$MAIN_X" 'wait_program_end 20' alt+F4 &&
   [ "$(outputs "$WORK/close")" -lt 300 ] && outputs_whole "$WORK/close"; then
   pass "closed during the run: $(outputs "$WORK/close") whole outputs, the program ended"
 else
@@ -303,8 +306,7 @@ if press_until "$MAIN_X" 'found=$(probe find "#32770" "バージョン情報" 15
 print(urllib.parse.unquote(urllib.parse.urlsplit(sys.argv[1]).path).replace("/Z:/", "/", 1))' "$link")
   [ -n "$link" ] && [ -f "$page" ] && pass "the About box's link leads to the help pages" ||
     fail "the About box's link \"$link\" leads to no page"
-  keys_to "$box_x" Escape
-  probe gone "$box" "$T" && pass "Esc closes the About box" || fail "the About box did not close"
+  press_until "$box_x" "probe gone $box 20" Escape && pass "Esc closes the About box" || fail "the About box did not close"
 else
   fail "Alt+Y opened no About box"
 fi
@@ -348,7 +350,7 @@ if start_program "$installed/quillora.exe" && [ "$(boxes)" -eq 0 ]; then
 else
   fail "the installed program did not start, or warned at start"
 fi
-press_until "$MAIN_X" 'wait_program_end' alt+F4 || fail "the installed program did not close"
+press_until "$MAIN_X" 'wait_program_end 20' alt+F4 || fail "the installed program did not close"
 timeout "$T" wineserver -w || wineserver -k
 wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
 # The uninstaller copies itself away and finishes from there.
