@@ -195,7 +195,13 @@ case "$cmd" in
   windows-gui-test)
     install_missing WINDOWS_PACKAGES
     install_missing WINDOWS_GUI_PACKAGES
-    configure_windows -DBUILD_TESTING=OFF
+    # After windows-test (as in CI) its build folder is used as it is, tests and all; alone, only
+    # the program and its setup are built.
+    if [ -f build-windows/CMakeCache.txt ]; then
+      configure_windows
+    else
+      configure_windows -DBUILD_TESTING=OFF
+    fi
     tests/windows/gui-test.sh
     ;;
   windows-test)
