@@ -36,6 +36,8 @@ PROGRAM_PID=
 cleanup() {
   wineserver -k 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  # The inputs and outputs of the runs, some 200 MB; the logs and the screenshots stay.
+  rm -rf "$WORK"/{small,many,cancel,blocked,close}
 }
 trap cleanup EXIT
 
@@ -51,7 +53,8 @@ else
   XVFB_PID=$!
 fi
 for _ in $(seq $((T * 10))); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$WORK/display")
+DISPLAY=:$(cat "$WORK/display")
+export DISPLAY
 for _ in $(seq $((T * 10))); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A fresh prefix; the window's Tahoma and the About box's face borrow their Japanese from Noto.
@@ -131,7 +134,7 @@ start_program() {  # exe
   read -r MAIN MAIN_X <<<"$found"
   probe idle "$MAIN" "$T"
 }
-boxes() { probe count '#32770' "${1:-*}" | tr -d '\r'; }
+boxes() { probe count '#32770' '*'; }
 # Ends the program's process (the launcher stays until the program has ended).
 wait_program_end() {  # [seconds]
   for _ in $(seq $((${1:-$T} * 5))); do kill -0 "$PROGRAM_PID" 2>/dev/null || return 0; sleep 0.2; done
@@ -144,7 +147,7 @@ wait_run_over() { probe shown "$MAIN" msctls_progress32 0 "${1:-$T}"; }
 # Drags the files from the source in the top-left corner onto the right of the main window; each
 # step waits for the drag source to report it.
 drop() {
-  local geometry x y log=$WORK/drag.log
+  local X Y WIDTH HEIGHT SCREEN x y log=$WORK/drag.log
   eval "$(xdotool getwindowgeometry --shell "$MAIN_X")"
   x=$((X + WIDTH * 3 / 4))
   y=$((Y + HEIGHT / 2))
@@ -183,6 +186,7 @@ make_files() {  # folder, count, kilobytes: UTF-8 Japanese text
   for i in $(seq $(($3 * 1024 / ${#line} / 2 + 1))); do echo "$line" >>"$WORK/line.txt"; done
   for i in $(seq -w "$2"); do cp "$WORK/line.txt" "$dir/f$i.txt"; done
 }
+# An output is whole once it has its name: the program writes a temporary file and renames it.
 outputs() { find "$1" -maxdepth 1 -name 's-*' | grep -c . || true; }
 wait_outputs() {  # folder, count
   for _ in $(seq $((T * 10))); do
@@ -312,7 +316,7 @@ else
 fi
 # --- the HTML Help window (Alt+Z); Wine has no HTML engine offline, so it opens blank ---
 if press_until "$MAIN_X" 'found=$(probe find "HH Parent" "*" 15)' alt+z && [ "$(boxes)" -eq 0 ]; then
-  read -r help help_x <<<"$found"
+  read -r help _ <<<"$found"
   # Its contents pane is the viewer's own tree, filled from the help file's contents.
   items=$(probe items "$help" "$T" || true)
   probe idle "$help" "$T"
