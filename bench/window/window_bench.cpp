@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -142,7 +143,14 @@ struct WindowResult {
   double seconds;
   double p99_late_ms;
   double max_late_ms;
+  double sleeps_per_file;  // the process's threads' voluntary waits, per file
 };
+
+long VoluntarySwitches() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
 
 WindowResult ThroughWindow(const Corpus& corpus) {
   TMainWindow form(nullptr, kExeInBin.toStdU16String());
@@ -169,6 +177,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
     urls << QUrl::fromLocalFile(p);
   mime.setUrls(urls);
   QElapsedTimer clock;
+  const long switches_before = VoluntarySwitches();
   clock.start();
   tick.start();
   timer.start();
@@ -196,10 +205,11 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   if (!finished())
     loop.exec();
   const double seconds = clock.nsecsElapsed() / 1e9;
+  const double sleeps = static_cast<double>(VoluntarySwitches() - switches_before);
   timer.stop();
   std::sort(late.begin(), late.end());
   const double p99 = late.empty() ? 0 : late[std::min(late.size() - 1, late.size() * 99 / 100)];
-  return {seconds, p99, late.empty() ? 0 : late.back()};
+  return {seconds, p99, late.empty() ? 0 : late.back(), sleeps / corpus.paths.size()};
 }
 
 }  // namespace
@@ -259,8 +269,9 @@ int main(int argc, char** argv) {
     worst_late = std::max(worst_late, wr.max_late_ms);
     std::printf(
         "  run %d: copy %.3f s, plain loop %.3f s, window %.3f s; window/plain %.2f, "
-        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms\n",
-        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms);
+        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms; "
+        "sleeps per file %.2f\n",
+        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms, wr.sleeps_per_file);
     std::fflush(stdout);
   }
   const auto median = [](std::vector<double> v) {
