@@ -41,6 +41,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A Wine server left on the prefix by an earlier run that was stopped would hold on to it.
+wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX" "$WORK" "$SHOTS"
 mkdir -p "$WORK" "$SHOTS"
 # A private X server, on a display of its own choosing unless one is named.
@@ -58,7 +60,11 @@ export DISPLAY
 for _ in $(seq $((T * 10))); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A fresh prefix; the window's Tahoma and the About box's face borrow their Japanese from Noto.
-wineboot -i >/dev/null 2>&1
+if ! wineboot -i >"$WORK/wineboot.log" 2>&1; then
+  cat "$WORK/wineboot.log"
+  echo "FAIL: the Wine prefix could not be made"
+  exit 1
+fi
 wineserver -w
 for face in Tahoma "MS Sans Serif" "Microsoft Sans Serif"; do
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
@@ -212,6 +218,45 @@ else
   fail "no window, or a box beside it (the load-failure warning?)"
 fi
 shot window-idle
+# Its controls in the order of their creation (which is the Tab order), their texts, which are
+# shown and which radio buttons are on; the conversion panel is hidden and the status bar empty.
+cat >"$WORK/controls-expected" <<'TABLE'
+ToolbarWindow32		shown
+QuilloraSettingsColumn		shown
+Button	▼ ファイル名	shown
+Button	ファイル名の	shown	checked
+ComboBox	前に	shown
+Edit	s-	shown
+Static	をつけて保存	shown
+Button	フォルダを作ってその中に保存	shown
+Static	フォルダ名	shown
+Edit	変換済み	shown
+Button	▼ 文字コード	shown
+Button	変換元	shown
+Button	変換先	shown
+Button	自動認識	shown	checked
+Button	Shift_JIS	shown
+Button	JIS	shown
+Button	EUC-JP	shown
+Button	UTF-8	shown
+Button	Shift_JIS	shown	checked
+Button	JIS	shown
+Button	EUC-JP	shown
+Button	UTF-8	shown
+Static	ファイルをここにドラッグ&ドロップしてください。	shown
+SysListView32		hidden
+SysHeader32		hidden
+msctls_progress32		hidden
+Button	キャンセル	hidden
+msctls_statusbar32		shown
+TABLE
+probe controls "$MAIN" >"$WORK/controls"
+if diff -u "$WORK/controls-expected" "$WORK/controls" >"$WORK/controls.diff" &&
+  [ "$(probe client "$MAIN")" = "517 323" ]; then
+  pass "the window opens with its controls and their start values, its client area 517 x 323"
+else
+  fail "the window's controls or size differ: $(probe client "$MAIN"); $(cat "$WORK/controls.diff")"
+fi
 
 # --- a real drop from another X program, converted and saved beside the inputs ---
 make_files "$WORK/small" 3 1

@@ -10,16 +10,20 @@
 //                                            prints how many
 //   probe count CLASS TITLE                  prints how many visible top-level windows match
 //   probe texts HWND                         prints each child control's class and text
+//   probe controls HWND                      the same with "shown" or "hidden", and "checked"
+//                                            for a checked button
 //   probe idle HWND SECONDS                  waits until the window's program waits for input
 //                                            with none pending
 //   probe shown HWND CLASS 0|1 SECONDS       waits until the window's first child control of
 //                                            that class is hidden (0) or shown (1)
+//   probe client HWND                        prints the window's client width and height
 //   probe list                               prints every visible top-level window
 // Exit code 0 when found or gone, 1 on a timeout, 2 on a usage error.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -46,11 +50,18 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring TextOf(HWND window) {
-  // WM_GETTEXT through the owner's thread: a control's text as it shows it.
-  wchar_t text[1024] = {};
+  // WM_GETTEXT through the owner's thread: a control's text as it shows it. The length first: a
+  // control with no text may leave the buffer as it was, and across processes that is not ours.
+  DWORD_PTR length = 0;
+  if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length) == 0 ||
+      length == 0)
+    return L"";
+  std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        5000, &copied);
+  if (::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, 5000, &copied) == 0)
+    return L"";
+  text.resize(std::min<size_t>(copied, length));
   return text;
 }
 
@@ -110,6 +121,18 @@ bool Before(DWORD deadline) {
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   Write(ClassOf(child) + L"\t" + TextOf(child));
+  return TRUE;
+}
+
+BOOL CALLBACK PrintControl(HWND child, LPARAM) {
+  std::wstring line = ClassOf(child) + L"\t" + TextOf(child);
+  line += ::IsWindowVisible(child) ? L"\tshown" : L"\thidden";
+  DWORD_PTR check = 0;
+  if (ClassOf(child) == L"Button" &&
+      ::SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &check) != 0 &&
+      check == BST_CHECKED)
+    line += L"\tchecked";
+  Write(line);
   return TRUE;
 }
 
@@ -202,10 +225,22 @@ int wmain(int argc, wchar_t** argv) {
     ::EnumChildWindows(Parse(argv[2]), PrintChild, 0);
     return 0;
   }
+  if (command == L"controls" && argc >= 3) {
+    ::EnumChildWindows(Parse(argv[2]), PrintControl, 0);
+    return 0;
+  }
+  if (command == L"client" && argc >= 3) {
+    RECT client{};
+    if (!::GetClientRect(Parse(argv[2]), &client))
+      return 1;
+    Write(std::to_wstring(client.right) + L" " + std::to_wstring(client.bottom));
+    return 0;
+  }
   if (command == L"list") {
     ::EnumWindows(PrintTopLevel, 0);
     return 0;
   }
-  std::fputs("usage: probe find|gone|idle|shown|items|count|texts|list ...\n", stderr);
+  std::fputs("usage: probe find|gone|idle|shown|items|count|texts|controls|client|list ...\n",
+             stderr);
   return 2;
 }
