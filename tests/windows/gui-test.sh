@@ -25,11 +25,18 @@ export QT_QPA_PLATFORM=xcb
 wine() { env LC_ALL=ja_JP.UTF-8 wine "$@"; }
 
 failures=0
-pass() { echo "PASS: $*"; }
+pass() { echo "PASS ($((SECONDS - started)) s): $*"; }
+# A failure leaves what was on the screen, the windows Wine had and the main window's controls
+# (its status bar tells whether a drop arrived and whether a run began).
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL ($((SECONDS - started)) s): $*"
   failures=$((failures + 1))
+  shot "failure-$failures" 2>/dev/null || true
+  probe list 2>/dev/null | sed 's/^/  window: /' || true
+  [ -z "$MAIN" ] || probe controls "$MAIN" 2>/dev/null | grep -v -E '^(Button|Static)' |
+    sed 's/^/  control: /' || true
 }
+started=$SECONDS
 
 XVFB_PID=
 PROGRAM_PID=
@@ -150,10 +157,12 @@ wait_program_end() {  # [seconds]
 wait_run_shown() { probe shown "$MAIN" msctls_progress32 1 "${1:-$T}"; }
 wait_run_over() { probe shown "$MAIN" msctls_progress32 0 "${1:-$T}"; }
 
+drops=0
 # Drags the files from the source in the top-left corner onto the right of the main window; each
 # step waits for the drag source to report it.
 drop() {
-  local X Y WIDTH HEIGHT SCREEN x y log=$WORK/drag.log
+  drops=$((drops + 1))
+  local X Y WIDTH HEIGHT SCREEN x y log=$WORK/drag-$drops.log
   eval "$(xdotool getwindowgeometry --shell "$MAIN_X")"
   x=$((X + WIDTH * 3 / 4))
   y=$((Y + HEIGHT / 2))
@@ -210,7 +219,6 @@ outputs_whole() {
   done
 }
 
-started=$SECONDS
 # --- the window opens, finds its component (no warning box) ---
 if start_program "$EXE" && [ "$(boxes)" -eq 0 ]; then
   pass "the window opens alone, the component loads"
@@ -300,7 +308,8 @@ xdotool mousemove $((X + 14)) $((Y + 113)) click 1  # "フォルダを作って�
 probe idle "$MAIN" "$T"
 make_files "$WORK/blocked" 3 1
 echo "in the way" >"$WORK/blocked/変換済み"
-drop "$WORK"/blocked/f1.txt "$WORK"/blocked/f2.txt "$WORK"/blocked/f3.txt || true
+drop "$WORK"/blocked/f1.txt "$WORK"/blocked/f2.txt "$WORK"/blocked/f3.txt ||
+  fail "the drop of the three files was refused"
 if found=$(probe find '#32770' Quillora "$T"); then
   read -r box box_x <<<"$found"
   probe idle "$box" "$T"
@@ -411,5 +420,5 @@ else
   fail "the uninstaller left $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
 fi
 
-echo "GUI test: $((SECONDS - started)) s after the prefix was made, $failures failed; screenshots in $SHOTS"
+echo "GUI test: $((SECONDS - started)) s, prefix included, $failures failed; screenshots in $SHOTS"
 [ "$failures" -eq 0 ]
