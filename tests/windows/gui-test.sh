@@ -88,7 +88,19 @@ PROBE=$WORK/probe.exe
 x86_64-w64-mingw32-g++-posix -std=c++17 -municode -O1 -static -Wall -Wextra -Werror \
   "$ROOT"/tests/windows/probe.cpp -o "$PROBE"
 # UTF-8 arguments (window titles) reach the probe as such whatever the caller's locale.
-probe() { env LC_ALL=C.UTF-8 wine "$PROBE" "$@" 2>/dev/null; }
+# The probe answers 0 (found, gone), 1 (not in time) or 2; any other code is Wine's own, when
+# the probe could not be started: then it is started again.
+probe() {
+  local rc=0
+  for _ in 1 2 3 4 5; do
+    env LC_ALL=C.UTF-8 wine "$PROBE" "$@" 2>>"$WORK/probe.log" && return 0
+    rc=$?
+    [ "$rc" -le 2 ] && return "$rc"
+    echo "probe $*: Wine ended with $rc" >>"$WORK/probe.log"
+    sleep 1
+  done
+  return "$rc"
+}
 
 # A screenshot as the screen shows it: the root's dump, with each window shown on it laid over
 # it from the bottom up from its own dump (Xvfb leaves Wine's dialog boxes out of the root's).
