@@ -3,10 +3,10 @@
 #   ./build.sh run     install what is missing, build, start Quillora
 #   ./build.sh test    install what is missing, build, run every test
 # CI also uses: clang (clang++, Release), sanitize (address + undefined), tsan (thread),
-# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine).
-# By hand: sse2-codec, coverage, windows (cross-built with mingw-w64 into build-windows/bin, the
-# setup program and a zip into build-windows/), windows-gui-test (the Windows program itself
-# under Wine, with its setup program; its timing still fails under a loaded machine).
+# unsigned-char, portable-codec, fuzz, windows-test (the Windows build's tests under Wine),
+# windows-gui-test (the Windows program itself under Wine on a private X server, with its setup
+# program). By hand: sse2-codec, coverage, windows (cross-built with mingw-w64 into
+# build-windows/bin, the setup program and a zip into build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -197,7 +197,13 @@ case "$cmd" in
   windows-gui-test)
     install_missing WINDOWS_PACKAGES
     install_missing WINDOWS_GUI_PACKAGES
-    configure_windows -DBUILD_TESTING=OFF
+    # After windows-test (as in CI) its build folder is used as it is, tests and all; alone, only
+    # the program and its setup are built.
+    if [ -f build-windows/CMakeCache.txt ]; then
+      configure_windows
+    else
+      configure_windows -DBUILD_TESTING=OFF
+    fi
     tests/windows/gui-test.sh
     ;;
   windows-test)

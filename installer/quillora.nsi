@@ -1,9 +1,10 @@
 ; The Windows setup program: one folder under Program Files holding the program, its conversion
-; component and its help file (the program finds both beside itself), a Start-menu shortcut and
+; component and its help file (the program finds both beside itself) and the help pages that the
+; About box's link opens (help\), a Start-menu shortcut and
 ; an uninstaller that Windows lists under its installed programs. /S installs or removes
 ; silently; /D=<folder> chooses another folder.
 ;
-; makensis -DVERSION=<x.y.z> -DBIN_DIR=<folder with the three files> -DOUTFILE=<setup.exe>
+; makensis -DVERSION=<x.y.z> -DBIN_DIR=<the build's bin folder> -DOUTFILE=<setup.exe>
 ; A 64-bit setup program for the 64-bit program: it needs no 32-bit layer on the machine.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -46,6 +47,10 @@ Section "${APP}"
   File "${BIN_DIR}/quillora.exe"
   File "${BIN_DIR}/nkf32.dll"
   File "${BIN_DIR}/quillora.CHM"
+  SetOutPath "$INSTDIR\help"
+  File "${BIN_DIR}/help/*.html"
+  File "${BIN_DIR}/help/style.css"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\quillora.exe" "" "$INSTDIR\quillora.exe" 0
 
@@ -64,6 +69,14 @@ Section "Uninstall"
   Delete "$INSTDIR\nkf32.dll"
   Delete "$INSTDIR\quillora.CHM"
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\help\index.html"
+  Delete "$INSTDIR\help\drop.html"
+  Delete "$INSTDIR\help\naming.html"
+  Delete "$INSTDIR\help\charset.html"
+  Delete "$INSTDIR\help\questions.html"
+  Delete "$INSTDIR\help\overwrite.html"
+  Delete "$INSTDIR\help\style.css"
+  RMDir "$INSTDIR\help"
   ; Only an empty folder goes: files the user put there stay.
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"

@@ -1,11 +1,14 @@
 // A small X program that drags files to another window the way a file manager does (XDND):
 // a window in the screen's top-left corner that starts a drag of the files named on its
 // command line when the mouse is pressed on it, and ends once the drop is over. The Windows
-// program's tests drive it with xdotool; Wine turns the drop into WM_DROPFILES.
+// program's tests drive it with xdotool; Wine turns the drop into WM_DROPFILES. It says on its
+// output when it is ready, when the drag has begun and when a target accepts, so that the test
+// moves on when each has happened.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -26,6 +29,12 @@ class DragSource : public QWidget {
     auto* data = new QMimeData;
     data->setUrls(urls_);
     drag->setMimeData(data);
+    QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+      std::printf("action %s\n", action == Qt::CopyAction ? "copy" : "none");
+      std::fflush(stdout);
+    });
+    std::printf("drag started\n");
+    std::fflush(stdout);
     const Qt::DropAction action = drag->exec(Qt::CopyAction);
     std::printf("drop %s\n", action == Qt::CopyAction ? "accepted" : "refused");
     std::fflush(stdout);
@@ -45,5 +54,9 @@ int main(int argc, char** argv) {
     urls << QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i]));
   DragSource source(urls);
   source.show();
+  QTimer::singleShot(0, [] {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  });
   return application.exec();
 }
