@@ -20,6 +20,7 @@ rm -rf "$work"
 mkdir -p "$work/logs"
 git clone -q "$src" "$work/src"
 cd "$work/src"
+echo "commit $(git log -1 --format='%h %s')"
 # Absolute paths in ccache's keys: Make compiles in each target's folder and Ninja at the top,
 # so paths made relative to the working folder would differ, and the second generator's
 # compiles (the same flags) would all miss.
