@@ -124,9 +124,11 @@ case "$cmd" in
     TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1 run_ctest build-tsan -L thread
     ;;
   unsigned-char)
+    # In Release: the one build of g++ at -O3, whose optimiser reports warnings (-Wrestrict
+    # and the like) that -O2 and clang++ never see.
     install_missing
-    configure_build build-uchar -DQUILLORA_UNSIGNED_CHAR=ON -DQUILLORA_GUI=OFF \
-      -DQUILLORA_BENCH=OFF
+    configure_build build-uchar -DCMAKE_BUILD_TYPE=Release -DQUILLORA_UNSIGNED_CHAR=ON \
+      -DQUILLORA_GUI=OFF -DQUILLORA_BENCH=OFF
     run_ctest build-uchar -L codec
     ;;
   portable-codec | sse2-codec)

@@ -98,6 +98,10 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+double Megabytes(size_t bytes) {
+  return static_cast<double>(bytes) / 1e6;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -204,7 +208,7 @@ void Measure(std::vector<Candidate>& candidates, std::string_view in, std::vecto
              int reps) {
   for (int r = 0; r < reps; ++r) {
     for (size_t k = 0; k < candidates.size(); ++k) {
-      Candidate& c = candidates[(r + k) % candidates.size()];
+      Candidate& c = candidates[(static_cast<size_t>(r) + k) % candidates.size()];
       if (!c.error.empty()) {
         continue;
       }
@@ -289,8 +293,8 @@ int Run(const std::string& dir, int reps, bool python) {
   std::printf("Conversion throughput, MB/s of input (1 MB = 10^6 bytes), median of %d runs\n",
               reps);
   std::printf("Sample: %s (SJIS %.2f MB, EUC %.2f MB, JIS %.2f MB, UTF-8 %.2f MB)\n", dir.c_str(),
-              samples["sjis"].size() / 1e6, samples["euc"].size() / 1e6,
-              samples["jis"].size() / 1e6, samples["utf8"].size() / 1e6);
+              Megabytes(samples["sjis"].size()), Megabytes(samples["euc"].size()),
+              Megabytes(samples["jis"].size()), Megabytes(samples["utf8"].size()));
   std::printf("Component: %s\n", GetNkfVersion());
   // The figures depend on what else the machine is doing; say how busy it was.
   std::printf("Load average: %s\n", ReadFile("/proc/loadavg").c_str());
@@ -321,7 +325,8 @@ int Run(const std::string& dir, int reps, bool python) {
     const double via_icu = MBps(in.size(), c[3]);
     const std::string key = std::string(p.from.suffix) + ":" + p.to.suffix;
     const PythonResult pr = py.count(key) ? py[key] : PythonResult{0, "not run"};
-    const double via_python = pr.error.empty() && pr.seconds > 0 ? in.size() / 1e6 / pr.seconds : 0;
+    const double via_python =
+        pr.error.empty() && pr.seconds > 0 ? Megabytes(in.size()) / pr.seconds : 0;
 
     std::string best = "iconv";
     double best_mbps = via_iconv;
@@ -403,8 +408,8 @@ int Run(const std::string& dir, int reps, bool python) {
   // repetitions cost little and steady the median.
   Measure(a, ascii, out, 5 * reps);
   const double memcpy_mbps = MBps(ascii.size(), a[0]);
-  std::printf("Pure ASCII (%.2f MB, median of %d runs): memcpy %.1f MB/s\n", ascii.size() / 1e6,
-              5 * reps, memcpy_mbps);
+  std::printf("Pure ASCII (%.2f MB, median of %d runs): memcpy %.1f MB/s\n",
+              Megabytes(ascii.size()), 5 * reps, memcpy_mbps);
   std::printf("%-8s %9s %9s %-5s\n", "options", "MB/s", "x memcpy", "bar");
   for (size_t i = 1; i < a.size(); ++i) {
     const double mbps = MBps(ascii.size(), a[i]);
@@ -446,7 +451,7 @@ int Profile(const std::string& dir, const std::string& pair, bool detect, bool a
       std::fprintf(stderr, "%s\n", c[0].error.c_str());
       return 1;
     }
-    std::printf("\"%s\" on %.2f MB%s: %.1f MB/s\n", options.c_str(), in.size() / 1e6,
+    std::printf("\"%s\" on %.2f MB%s: %.1f MB/s\n", options.c_str(), Megabytes(in.size()),
                 ascii ? " of ASCII" : "", MBps(in.size(), c[0]));
     return 0;
   }

@@ -34,10 +34,10 @@ namespace {
 constexpr const char* kCodeNames[] = {"sjis", "sjis-hwkana", "jis", "euc", "utf8"};
 constexpr nkf::Code kTrueCode[] = {nkf::Code::kShiftJis, nkf::Code::kShiftJis, nkf::Code::kJis,
                                    nkf::Code::kEucJp, nkf::Code::kUtf8};
-constexpr int kCodeCount = 5;
+constexpr std::size_t kCodeCount = 5;
 
 struct Sample {
-  int code;
+  std::size_t code;  // index into kCodeNames and kTrueCode
   std::uint32_t bucket;
   std::string bytes;
   std::string text;  // UTF-8
@@ -46,7 +46,11 @@ struct Sample {
 std::uint32_t ReadU32(std::ifstream& in) {
   unsigned char b[4];
   in.read(reinterpret_cast<char*>(b), 4);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = value << 8 | b[i];
+  }
+  return value;
 }
 
 std::vector<Sample> ReadSamples(const char* path) {
@@ -61,13 +65,13 @@ std::vector<Sample> ReadSamples(const char* path) {
       break;
     }
     Sample s;
-    s.code = code;
+    s.code = static_cast<unsigned char>(code);  // a byte: get() returns EOF or 0..255
     s.bucket = ReadU32(in);
     s.bytes.resize(ReadU32(in));
     in.read(s.bytes.data(), static_cast<std::streamsize>(s.bytes.size()));
     s.text.resize(ReadU32(in));
     in.read(s.text.data(), static_cast<std::streamsize>(s.text.size()));
-    if (!in || code >= kCodeCount) {
+    if (!in || s.code >= kCodeCount) {
       throw std::runtime_error("malformed samples file");
     }
     samples.push_back(std::move(s));
@@ -325,7 +329,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const auto& [bucket, codes] : table) {
       std::vector<Tally> all(peers.size());
-      for (int c = 0; c < kCodeCount; ++c) {
+      for (std::size_t c = 0; c < kCodeCount; ++c) {
         if (codes[c].empty()) {
           continue;
         }

@@ -119,7 +119,7 @@ double PlainLoop(const Corpus& corpus) {
     if (FileExists(input))
       worker.ConvertFile(input, settings);
   }
-  return clock.nsecsElapsed() / 1e9;
+  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 // `cp -r` of the corpus's folder to a new folder beside it, started and waited for.
@@ -134,7 +134,7 @@ double PlainCopy(const Corpus& corpus) {
   if (::posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
       ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     std::abort();
-  const double seconds = clock.nsecsElapsed() / 1e9;
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   QDir(QString::fromStdString(to)).removeRecursively();
   return seconds;
 }
@@ -167,7 +167,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   timer.setTimerType(Qt::PreciseTimer);
   timer.setInterval(10);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    late.push_back(std::max(0.0, tick.nsecsElapsed() / 1e6 - 10.0));
+    late.push_back(std::max(0.0, static_cast<double>(tick.nsecsElapsed()) / 1e6 - 10.0));
     tick.restart();
   });
 
@@ -204,12 +204,13 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   });
   if (!finished())
     loop.exec();
-  const double seconds = clock.nsecsElapsed() / 1e9;
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   const double sleeps = static_cast<double>(VoluntarySwitches() - switches_before);
   timer.stop();
   std::sort(late.begin(), late.end());
   const double p99 = late.empty() ? 0 : late[std::min(late.size() - 1, late.size() * 99 / 100)];
-  return {seconds, p99, late.empty() ? 0 : late.back(), sleeps / corpus.paths.size()};
+  return {seconds, p99, late.empty() ? 0 : late.back(),
+          sleeps / static_cast<double>(corpus.paths.size())};
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ std::vector<Text> Texts() {
     std::string t3;
     for (int second = 0xA1; second <= 0xFE; ++second) {
       t += Byte(first) + Byte(second);
-      t3 += "\x8F" + Byte(first) + Byte(second);
+      // Appended apart, not "\x8F" + Byte(...): GCC 12 at -O3 reports a false -Wrestrict there.
+      t3 += '\x8F';
+      t3 += Byte(first) + Byte(second);
     }
     texts.push_back({"euc-" + std::to_string(first), t + "\n\x8E\xB1\x8E\xDF"});
     texts.push_back({"euc3-" + std::to_string(first), t3});

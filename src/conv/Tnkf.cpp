@@ -9,10 +9,12 @@
 namespace quillora {
 namespace {
 
-// An export found by name, with the type the component's header gives it.
-template <auto& Declared>
-auto Typed(LibraryFunction found) {
-  return reinterpret_cast<decltype(&Declared)>(found);
+// An export found by name, with the type the component's header gives it. The type, not the
+// declared function itself, is the template's argument: clang's debug information would name
+// the function's address, which nothing links, since the component is loaded at run time.
+template <typename Declared>
+Declared* Typed(LibraryFunction found) {
+  return reinterpret_cast<Declared*>(found);
 }
 
 constexpr char16_t kLoadFailed[] = u"NKF32.DLLが見つかりません。";
@@ -98,8 +100,8 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
     return -1;
   }
   size_t written = 0;
-  int result =
-      Typed<::NkfConvertBounded>(NkfConvertBounded)(buffer, buffer_size, &written, input.data(), n);
+  int result = Typed<decltype(::NkfConvertBounded)>(NkfConvertBounded)(buffer, buffer_size,
+                                                                       &written, input.data(), n);
   if (result == -1 && written > buffer_size) {
     // The options stay in force: a conversion that found too little room changes no state of
     // the component, so the same call again, with the room it asked for, converts the same.
@@ -109,8 +111,8 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
       return -1;
     }
     written = 0;
-    result = Typed<::NkfConvertBounded>(NkfConvertBounded)(buffer, buffer_size, &written,
-                                                           input.data(), n);
+    result = Typed<decltype(::NkfConvertBounded)>(NkfConvertBounded)(buffer, buffer_size, &written,
+                                                                     input.data(), n);
   }
   // Asking for room twice, or reporting more than it was allowed to write, is outside what the
   // component promises; nothing is read past the buffer for it.
@@ -125,7 +127,7 @@ int TNkf::convert(const std::string& input, std::string& output, const std::stri
 void TNkf::set_option(const std::string& options) {
   // The component's answer is not examined: the program only sends strings it knows.
   // c_str() hands over the text up to its end, an empty one as a lone zero byte.
-  Typed<::SetNkfOption>(SetNkfOption)(options.c_str());
+  Typed<decltype(::SetNkfOption)>(SetNkfOption)(options.c_str());
 }
 
 char* TNkf::get_buffer_pointer(size_t size) {

@@ -41,7 +41,9 @@ std::string ConvertBy(ConvertFn convert, int input, int output, std::string_view
     EXPECT_EQ(out[i], kGuard) << "written past the room at " << i;
   }
   std::string result(reinterpret_cast<const char*>(out.data()), std::min(n, capacity));
-  result += "|" + std::to_string(n);
+  // Appended apart, not "|" + std::to_string(n): GCC 12 at -O3 reports a false -Wrestrict there.
+  result += '|';
+  result += std::to_string(n);
   return result;
 }
 

@@ -134,7 +134,9 @@ TEST_F(NativeNames, FoldersAndTheCurrentFolderKeepTheirBytes) {
 // A path's limit counts bytes: an escaped byte is one, as the kernel counts it.
 TEST(NativeNameLimit, EscapedBytesCountAsOne) {
   const PathSyntax& posix = PathSyntax::Posix();
-  const std::u16string fits = u"/" + FromNativePath(std::string(4094, '\xFF'));  // 4095 bytes
+  // Appended, not u"/" + ...: GCC 12 at -O3 reports a false -Wrestrict there.
+  std::u16string fits = u"/";
+  fits += FromNativePath(std::string(4094, '\xFF'));  // 4095 bytes
   EXPECT_FALSE(posix.IsTooLong(fits));
   EXPECT_EQ(posix.DirectoryPart(fits), u"/");
   EXPECT_TRUE(posix.IsTooLong(fits + u"\xDCFF"));

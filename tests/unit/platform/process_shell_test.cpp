@@ -71,9 +71,10 @@ TEST(Process, ExecutablePathKeepsNameBytesThatAreNoUtf8) {
   fs::create_directories(dir);
   const fs::path copy = dir / "\x95\xF1\x8D\x90-tests";
   fs::copy_file("/proc/self/exe", copy);
-  const std::string command = "'" + copy.string() +
-                              "' --gtest_filter=Process.ExecutablePathNamesThisProgramsRealFile "
-                              ">/dev/null 2>&1";
+  // Appended, not "'" + ...: GCC 12 at -O3 reports a false -Wrestrict there.
+  std::string command = "'";
+  command += copy.string();
+  command += "' --gtest_filter=Process.ExecutablePathNamesThisProgramsRealFile >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   fs::remove_all(dir);
   EXPECT_EQ(status, 0);

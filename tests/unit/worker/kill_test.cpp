@@ -104,7 +104,8 @@ TEST_F(KillTest, AKilledRunLeavesOnlyInputsAndWholeOutputs) {
   std::vector<std::string> inputs;
   std::map<std::string, std::string> expected;  // every name that may be in the folder
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
+    // Appended, not "f" + ...: GCC 12 at -O3 reports a false -Wrestrict there.
+    const std::string name = std::string("f").append(std::to_string(i)).append(".txt");
     const std::string text = ShiftJisText(rng, kSize);
     WriteFile(name, text);
     std::string converted;
