@@ -144,6 +144,7 @@ struct WindowResult {
   double p99_late_ms;
   double max_late_ms;
   double sleeps_per_file;  // the process's threads' voluntary waits, per file
+  double drop_ms;          // how long the drop's handling kept the thread
 };
 
 long VoluntarySwitches() {
@@ -179,12 +180,15 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   QElapsedTimer clock;
   const long switches_before = VoluntarySwitches();
   clock.start();
-  tick.start();
-  timer.start();
   QDragEnterEvent enter(QPoint(300, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &enter);
   QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &drop);
+  // The drop's own handling (every name tested and queued) is in the run's time, but is timed
+  // apart from the timer's lateness, which is measured while the run goes on.
+  const double drop_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  tick.start();
+  timer.start();
   // The thread sleeps in its event loop until the run has ended, as the program's does. The
   // end step shows the status and then takes the run off the list, in one call.
   QEventLoop loop;
@@ -210,7 +214,7 @@ WindowResult ThroughWindow(const Corpus& corpus) {
   std::sort(late.begin(), late.end());
   const double p99 = late.empty() ? 0 : late[std::min(late.size() - 1, late.size() * 99 / 100)];
   return {seconds, p99, late.empty() ? 0 : late.back(),
-          sleeps / static_cast<double>(corpus.paths.size())};
+          sleeps / static_cast<double>(corpus.paths.size()), drop_ms};
 }
 
 }  // namespace
@@ -271,8 +275,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  run %d: copy %.3f s, plain loop %.3f s, window %.3f s; window/plain %.2f, "
         "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms; "
-        "sleeps per file %.2f\n",
-        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms, wr.sleeps_per_file);
+        "sleeps per file %.2f; drop handled in %.1f ms\n",
+        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms, wr.sleeps_per_file,
+        wr.drop_ms);
     std::fflush(stdout);
   }
   const auto median = [](std::vector<double> v) {

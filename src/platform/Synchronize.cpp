@@ -45,6 +45,8 @@ struct Service {
   // Whether pending holds a request: written under the lock, read without it by a serving
   // thread that watches for the next request.
   std::atomic<bool> anyPending{false};
+  // When the user-interface thread last let a requester go; only that thread uses it.
+  std::chrono::steady_clock::time_point lastLetGo{};
   std::function<void()> wake;
   int wakeCallsRunning = 0;
   std::condition_variable wakeCallsEnded;
@@ -70,12 +72,13 @@ void CpuRelax() noexcept {
 }
 
 // Watching for another thread without sleeping pays only while both threads have a processor
-// of their own. A watcher that finds it was off its processor for a while (its yield gave the
-// processor away, or it was preempted) shares it with others: watching would then take the
-// time the other thread waits for. So neither side watches for a while after that.
+// of their own. A watcher that finds it was off its processor for longer than a brief
+// interruption (its yield gave the processor away, or it was preempted: a time slice is a
+// millisecond or more) shares it with others: watching would then take the time the other
+// thread waits for. So neither side watches for a while after that.
 std::atomic<std::chrono::steady_clock::rep> noWatchingUntil{0};
-constexpr std::chrono::microseconds kOffProcessor{50};
-constexpr std::chrono::milliseconds kNoWatchingFor{50};
+constexpr std::chrono::microseconds kOffProcessor{300};
+constexpr std::chrono::milliseconds kNoWatchingFor{10};
 
 // Waits for ready() without sleeping until the deadline: the processor's pause between looks,
 // and after a short while a yield now and then, so that a thread that shares the processor
@@ -124,8 +127,10 @@ constexpr std::chrono::microseconds kServerWatch{100};
 
 // A worker just answered may ask again before this serving has ended; the serving then takes
 // that request too, without a wake-up. It does so only while it has taken less than this in
-// all, so that timers and painting are never held up for more than a small part of a frame.
-constexpr std::chrono::microseconds kServingBudget{2000};
+// all, so that timers and painting are never held up for more than a quarter of a frame.
+// (Each return to the event loop costs the waiting worker a wake-up and often a few hundred
+// microseconds; 2 ms made twice as many of them as this.)
+constexpr std::chrono::microseconds kServingBudget{4000};
 
 }  // namespace
 
@@ -201,6 +206,18 @@ bool Serve(bool until_empty) {
   Service& service = TheService();
   const auto began = std::chrono::steady_clock::now();
   bool ran = false;
+  // A worker that asked a moment ago is likely to ask again shortly (it is between two small
+  // files); an event loop about to sleep watches for that first, which keeps the thread awake
+  // and spares the worker the wake-up.
+  if (until_empty && began - service.lastLetGo < kServingBudget &&
+      !service.anyPending.load(std::memory_order_acquire)) {
+    {
+      std::lock_guard lock(service.mutex);
+      service.stillServing = true;
+    }
+    WatchUntil(began + kServerWatch,
+               [&] { return service.anyPending.load(std::memory_order_acquire); });
+  }
   for (;;) {
     Request* taken = nullptr;
     {
@@ -240,6 +257,7 @@ bool Serve(bool until_empty) {
       // Under the lock: the requester may free the request as soon as it sees done.
       request->ran.notify_one();
     }
+    service.lastLetGo = std::chrono::steady_clock::now();
     if (!again) {
       return true;
     }
