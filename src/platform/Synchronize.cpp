@@ -80,16 +80,20 @@ std::atomic<std::chrono::steady_clock::rep> noWatchingUntil{0};
 constexpr std::chrono::microseconds kOffProcessor{300};
 constexpr std::chrono::milliseconds kNoWatchingFor{10};
 
-// Waits for ready() without sleeping until the deadline: the processor's pause between looks,
-// and after a short while a yield now and then, so that a thread that shares the processor
-// with the watcher gets it at once instead of at the end of a time slice. Returns whether
-// ready() came true.
+// How long a side still looks before sleeping while watching is off: a call served at once is
+// often done within this, and looking costs less than sleeping.
+constexpr std::chrono::microseconds kGlance{4};
+
+// Waits for ready() without sleeping until the deadline (for a glance only while watching is
+// off): the processor's pause between looks, and after a short while a yield now and then, so
+// that a thread that shares the processor with the watcher gets it at once instead of at the
+// end of a time slice. Returns whether ready() came true.
 template <typename Ready>
 bool WatchUntil(std::chrono::steady_clock::time_point deadline, Ready ready) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   if (last.time_since_epoch().count() < noWatchingUntil.load(std::memory_order_relaxed))
-    return ready();
+    deadline = std::min(deadline, last + kGlance);
   const auto politeFrom = last + std::chrono::microseconds(5);
   for (int i = 1;; ++i) {
     if (ready())
