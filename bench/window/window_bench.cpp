@@ -116,8 +116,10 @@ double PlainLoop(const Corpus& corpus) {
   QElapsedTimer clock;
   clock.start();
   for (const std::u16string& input : inputs) {
-    if (FileExists(input))
-      worker.ConvertFile(input, settings);
+    bool exists = false;
+    std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(input, exists);
+    if (exists)
+      worker.ConvertFile(input, settings, std::move(opened));
   }
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }

@@ -6,16 +6,29 @@
 
 namespace quillora {
 
+namespace {
+
+std::string ReadBytes(const std::u16string& path, TInputFile* opened) {
+  return opened != nullptr ? ReadStreamBytes(*opened, opened->FullPath()) : ReadFileBytes(path);
+}
+
+}  // namespace
+
 std::string ConvertFileBytes(TNkf& nkf, const std::u16string& path, int charset_from,
                              int charset_to) {
+  return ConvertFileBytes(nkf, path, nullptr, charset_from, charset_to);
+}
+
+std::string ConvertFileBytes(TNkf& nkf, const std::u16string& path, TInputFile* opened,
+                             int charset_from, int charset_to) {
   if (!NeedsConversion(charset_from, charset_to))
-    return ReadFileBytes(path);
+    return ReadBytes(path, opened);
 
   const std::string options = MakeNkfOption(charset_from, charset_to);
   std::string result;
   {
     // The input is released as soon as it is converted, before the result is handed back.
-    const std::string input = ReadFileBytes(path);
+    const std::string input = ReadBytes(path, opened);
     if (nkf.convert(input, result, options) != 0)
       throw NkfException(nkf.get_error_message());
   }

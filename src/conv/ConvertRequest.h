@@ -3,6 +3,7 @@
 #include <string>
 
 #include "conv/Tnkf.h"
+#include "platform/FileSystem.h"
 
 namespace quillora {
 
@@ -16,6 +17,9 @@ namespace quillora {
 // the reader's errors pass out unchanged.
 std::string ConvertFileBytes(TNkf& nkf, const std::u16string& path, int charset_from,
                              int charset_to);
+// The same with the file at path opened already; null opens it here.
+std::string ConvertFileBytes(TNkf& nkf, const std::u16string& path, TInputFile* opened,
+                             int charset_from, int charset_to);
 
 // False exactly when the two choices name the same code.
 bool NeedsConversion(int charset_from, int charset_to);

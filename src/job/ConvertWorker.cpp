@@ -1,6 +1,7 @@
 #include "job/ConvertWorker.h"
 
 #include <exception>
+#include <utility>
 
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
@@ -43,14 +44,17 @@ void TConvertWorker::Execute(const TConvertSettings& settings) {
       ended_on_empty_queue_ = true;
       return;
     }
-    // A file deleted or moved since it was dropped is skipped without a word or a step.
-    if (!FileExists(input))
+    // A file deleted or moved since it was dropped is skipped without a word or a step. The
+    // test opens the file where it can, and the file it found is the one read.
+    bool exists = false;
+    std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(input, exists);
+    if (!exists)
       continue;
     thread_.Synchronize([this] { view_.StepProgress(); });
     // A stop asked for while the step was pending drops this file unconverted.
     if (thread_.Terminated())
       return;
-    ConvertFile(input, settings);
+    ConvertFile(input, settings, std::move(opened));
   }
 }
 
@@ -63,7 +67,8 @@ bool TConvertWorker::Ask(const std::u16string& text) {
   return false;
 }
 
-void TConvertWorker::ConvertFile(const std::u16string& input, const TConvertSettings& settings) {
+void TConvertWorker::ConvertFile(const std::u16string& input, const TConvertSettings& settings,
+                                 std::unique_ptr<TInputFile> opened) {
   // Errors of these two steps (an output path too long to take apart) are not the file's
   // question: they end the run and reach the worker-thread component's report. Whether a file
   // holds the name is left to the save, which never replaces one and takes the next free number
@@ -88,7 +93,9 @@ void TConvertWorker::ConvertFile(const std::u16string& input, const TConvertSett
   std::u16string question;
   try {
     const std::string bytes =
-        ConvertFileBytes(nkf_, input, settings.CharsetFrom, settings.CharsetTo);
+        ConvertFileBytes(nkf_, input, opened.get(), settings.CharsetFrom, settings.CharsetTo);
+    // The input is let go before the output is written, as when it is read by its path.
+    opened.reset();
     // The name was free when it was chosen; should a file take it before the save, the next
     // free number is used, so nothing is ever replaced.
     output = WriteNewFile(output, bytes, [&](const std::u16string& taken) {

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "job/OutputPathRules.h"
+#include "platform/FileSystem.h"
 
 namespace quillora {
 
@@ -53,8 +55,10 @@ class TConvertWorker {
   // start a new run at once.
   bool EndedOnEmptyQueue() const { return ended_on_empty_queue_.load(); }
 
-  // Converts and saves one file, asking on failure.
-  void ConvertFile(const std::u16string& input, const TConvertSettings& settings);
+  // Converts and saves one file, asking on failure. opened is the input already opened by the
+  // file test (TInputFile::OpenIfFile), or null to open it by its path.
+  void ConvertFile(const std::u16string& input, const TConvertSettings& settings,
+                   std::unique_ptr<TInputFile> opened = nullptr);
 
  private:
   // Asks through the user-interface thread; stops the run unless the answer is Yes.

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillora {
 
@@ -58,6 +60,12 @@ class TInputFile final : public TInputStream {
   // file cannot be opened; a folder cannot.
   explicit TInputFile(const std::u16string& path);
   ~TInputFile() override;
+
+  // The file test and the opening in one look where the system allows it, for a loop that
+  // tests each file before it reads it: the file opened, or null. exists is what FileExists
+  // would say of the path; a file that exists but cannot be opened comes back null with exists
+  // set, and opening it by its path says why. Raises nothing.
+  static std::unique_ptr<TInputFile> OpenIfFile(const std::u16string& path, bool& exists);
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;
 
@@ -72,6 +80,8 @@ class TInputFile final : public TInputStream {
 #ifdef _WIN32
   void* handle_ = nullptr;  // the system's file handle
 #else
+  TInputFile(std::u16string full_path, int fd, std::int64_t size)
+      : path_(std::move(full_path)), fd_(fd), size_(size) {}
   int fd_ = -1;
   std::int64_t size_ = -1;  // a regular file's size when it was opened, until first asked
 #endif

@@ -8,22 +8,31 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Writes c's UTF-8 at o and returns the end. The callers size their buffers for the longest
+// form (three bytes a UTF-16 unit) and cut them once: paths are converted several times a file,
+// and a byte-at-a-time append with its capacity test every time showed in profiles.
+char* PutUtf8(char* o, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *o++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *o++ = static_cast<char>(0xC0 | (c >> 6));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *o++ = static_cast<char>(0xF0 | (c >> 18));
+    *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return o;
+}
+
+// Room for the UTF-8 of text: three bytes a unit covers every form, a pair's four included.
+void ResizeForUtf8(std::string& out, std::u16string_view text) {
+  out.resize(text.size() * 3);
 }
 
 void AppendUtf16(std::u16string& out, char32_t c) {
@@ -40,7 +49,9 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
+  ResizeForUtf8(out, text);
+  char* const begin = out.data();
+  char* o = begin;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -50,8 +61,9 @@ std::string ToUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    AppendUtf8(out, c);
+    o = PutUtf8(o, c);
   }
+  out.resize(static_cast<size_t>(o - begin));
   return out;
 }
 
@@ -133,26 +145,36 @@ std::u16string FromUtf8(std::string_view text) {
 }
 
 std::u16string FromNameBytes(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // Every byte gives at most one unit: a four-byte sequence gives a pair.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* const begin = out.data();
+  char16_t* o = begin;
   size_t i = 0;
   while (i < bytes.size()) {
     char32_t c = 0;
     if (const size_t len = DecodeUtf8At(bytes, i, c)) {
-      AppendUtf16(out, c);
+      if (c < 0x10000) {
+        *o++ = static_cast<char16_t>(c);
+      } else {
+        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
       i += len;
     } else {
       // Only this byte is escaped: the next one may begin a valid sequence.
-      out += static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i]));
+      *o++ = static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i]));
       ++i;
     }
   }
+  out.resize(static_cast<size_t>(o - begin));
   return out;
 }
 
 bool ToNameBytes(std::u16string_view text, std::string& bytes) {
   std::string out;
-  out.reserve(text.size());
+  ResizeForUtf8(out, text);
+  char* const begin = out.data();
+  char* o = begin;
   bool escaped = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
@@ -164,14 +186,15 @@ bool ToNameBytes(std::u16string_view text, std::string& bytes) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (IsByteEscape(static_cast<char16_t>(c))) {
-      out += static_cast<char>(c - 0xDC00);
+      *o++ = static_cast<char>(c - 0xDC00);
       escaped = true;
       continue;
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       return false;
     }
-    AppendUtf8(out, c);
+    o = PutUtf8(o, c);
   }
+  out.resize(static_cast<size_t>(o - begin));
   if (escaped && FromNameBytes(out) != text)
     return false;
   bytes = std::move(out);

@@ -218,6 +218,37 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
   }
 }
 
+std::unique_ptr<TInputFile> TInputFile::OpenIfFile(const std::u16string& path, bool& exists) {
+  exists = false;
+  std::string native;
+  if (!ToNative(path, native))
+    return nullptr;
+  // Opened before its kind is known, so a FIFO must not block the open; a file's reads are
+  // the same with O_NONBLOCK. One open and one fstat answer the test and give the size,
+  // where a test by the path and an open by the path would look the path up twice.
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    // Nothing there, or a part of the path is no folder: no file. Any other failure (no
+    // permission, for one) may be a file that cannot be opened: the test by the path tells.
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR)
+      exists = FileExists(path);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    exists = FileExists(path);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  exists = true;
+  return std::unique_ptr<TInputFile>(new TInputFile(FullPathForMessage(path), fd, st.st_size));
+}
+
 TInputFile::~TInputFile() {
   ::close(fd_);
 }

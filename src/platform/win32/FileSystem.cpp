@@ -179,6 +179,13 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
   handle_ = file;
 }
 
+std::unique_ptr<TInputFile> TInputFile::OpenIfFile(const std::u16string& path, bool& exists) {
+  // The test alone: the file is opened when it is read. A handle opened now would be held over
+  // the progress step, and it denies deleting the file for as long as it is open.
+  exists = FileExists(path);
+  return nullptr;
+}
+
 TInputFile::~TInputFile() {
   ::CloseHandle(static_cast<HANDLE>(handle_));
 }

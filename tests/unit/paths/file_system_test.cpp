@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/Exception.h"
@@ -47,6 +49,7 @@ TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
       {"fifo", Path("fifo"), false, false},
 #endif
       {"missing", Path("missing"), false, false},
+      {"below a file", Path("file.txt/x"), false, false},
       // The kernel would stop at the zero and find file.txt.
       {"zero inside", Path("file.txt") + u'\0' + u"x", false, false},
       {"unpaired surrogate", Path("file.txt") + u'\xD800', false, false},
@@ -56,8 +59,44 @@ TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(FileExists(c.path), c.file);
     EXPECT_EQ(DirectoryExists(c.path), c.folder);
+    // The test that opens what it finds agrees, and what it opened is the file.
+    bool exists = !c.file;
+    const std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(c.path, exists);
+    EXPECT_EQ(exists, c.file);
+    if (opened != nullptr) {
+      EXPECT_TRUE(c.file);
+      char buffer[4] = {};
+      EXPECT_EQ(opened->Size(), 1);
+      EXPECT_EQ(opened->Read(buffer, sizeof buffer), 1u);
+      EXPECT_EQ(buffer[0], 'x');
+    }
   }
 }
+
+#ifndef _WIN32
+TEST_F(FileSystemTest, AFileThatCannotBeOpenedStillExistsAndItsOpeningSaysWhy) {
+  WriteFile("file.txt");
+  // No descriptor left: the open fails while the file is there. (Permissions would not do:
+  // the tests may run as root.)
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  bool exists = false;
+  const std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(Path("file.txt"), exists);
+  std::u16string message;
+  try {
+    TInputFile again(Path("file.txt"));
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_NE(message.find(u"は開けません"), std::u16string::npos) << ToUtf8(message);
+}
+#endif
 
 TEST_F(FileSystemTest, CreateFoldersMakesEveryMissingParent) {
   const std::u16string deep = Path("a/変換済み/c");
