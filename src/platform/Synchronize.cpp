@@ -75,10 +75,31 @@ void CpuRelax() noexcept {
 // of their own. A watcher that finds it was off its processor for longer than a brief
 // interruption (its yield gave the processor away, or it was preempted: a time slice is a
 // millisecond or more) shares it with others: watching would then take the time the other
-// thread waits for. So neither side watches for a while after that.
+// thread waits for. So neither side watches for a while after that: 10 ms after a lone
+// interruption, and twice as long each time watching meets one again soon after it resumed,
+// up to a second, so that on a machine kept busy by others watching is tried only rarely.
 std::atomic<std::chrono::steady_clock::rep> noWatchingUntil{0};
+std::atomic<std::chrono::steady_clock::rep> noWatchingPause{0};
 constexpr std::chrono::microseconds kOffProcessor{300};
 constexpr std::chrono::milliseconds kNoWatchingFor{10};
+constexpr std::chrono::milliseconds kNoWatchingAtMost{1000};
+// Watching that has gone this long without being interrupted starts over from the shortest
+// pause.
+constexpr std::chrono::milliseconds kWatchingCalm{100};
+
+void StopWatchingAfterInterruption(std::chrono::steady_clock::time_point now) {
+  using Clock = std::chrono::steady_clock;
+  // Both sides may come here at once; either's pause will do.
+  const Clock::duration resumed_for =
+      now.time_since_epoch() - Clock::duration(noWatchingUntil.load(std::memory_order_relaxed));
+  Clock::duration pause(noWatchingPause.load(std::memory_order_relaxed));
+  if (resumed_for > kWatchingCalm || pause < kNoWatchingFor)
+    pause = kNoWatchingFor;
+  else
+    pause = std::min<Clock::duration>(pause * 2, kNoWatchingAtMost);
+  noWatchingPause.store(pause.count(), std::memory_order_relaxed);
+  noWatchingUntil.store((now + pause).time_since_epoch().count(), std::memory_order_relaxed);
+}
 
 // How long a side still looks before sleeping while watching is off: a call served at once is
 // often done within this, and looking costs less than sleeping.
@@ -103,8 +124,7 @@ bool WatchUntil(std::chrono::steady_clock::time_point deadline, Ready ready) {
     if (i % 32 == 0) {
       const auto now = Clock::now();
       if (now - last > kOffProcessor) {
-        noWatchingUntil.store((now + kNoWatchingFor).time_since_epoch().count(),
-                              std::memory_order_relaxed);
+        StopWatchingAfterInterruption(now);
         return ready();
       }
       if (now >= deadline)
