@@ -229,6 +229,9 @@ void TMainWindow::SetFileListRowCount(int count) {
 }
 
 void TMainWindow::RedrawFileListNow() {
+  // The rows' layout now, before the paint, rather than from the view's own timer afterwards:
+  // that would paint the list a second time, once per frame of a run.
+  ListViewFileName->doItemsLayout();
   ListViewFileName->viewport()->repaint();
 }
 
