@@ -8,6 +8,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 namespace quillora {
 namespace {
 
@@ -101,6 +105,45 @@ void StopWatchingAfterInterruption(std::chrono::steady_clock::time_point now) {
   noWatchingUntil.store((now + pause).time_since_epoch().count(), std::memory_order_relaxed);
 }
 
+// Not every gap means that others want the processor. On a virtual machine the host may hold
+// the whole virtual processor back for a while, and nothing in this system would get it
+// sooner if the watcher slept; taking such a gap for contention stopped watching for seconds
+// on an otherwise idle machine and made a run of small files several times slower. Where the
+// system counts the times it switched a thread out while it could still run (a preemption, or
+// a yield that found another thread waiting), a gap counts only when that count has grown
+// since the thread last looked, at most a millisecond before the watch began. Elsewhere every
+// gap counts.
+constexpr std::chrono::milliseconds kSwitchesLookedAtMost{1};
+
+struct SwitchCount {
+  std::chrono::steady_clock::time_point lookedAt{};
+  long switchedOut = -1;
+};
+
+long SwitchedOutWhileRunnable() {
+#if defined(__linux__)
+  rusage usage{};
+  if (::getrusage(RUSAGE_THREAD, &usage) == 0)
+    return usage.ru_nivcsw;
+#endif
+  return -1;
+}
+
+// Called as a watch begins: keeps the thread's count at most kSwitchesLookedAtMost old.
+void LookAtSwitches(SwitchCount& count, std::chrono::steady_clock::time_point now) {
+  if (now - count.lookedAt >= kSwitchesLookedAtMost) {
+    count.lookedAt = now;
+    count.switchedOut = SwitchedOutWhileRunnable();
+  }
+}
+
+bool GapWasContention(SwitchCount& count, std::chrono::steady_clock::time_point now) {
+  const long before = count.switchedOut;
+  count.lookedAt = now;
+  count.switchedOut = SwitchedOutWhileRunnable();
+  return before < 0 || count.switchedOut < 0 || count.switchedOut != before;
+}
+
 // How long a side still looks before sleeping while watching is off: a call served at once is
 // often done within this, and looking costs less than sleeping.
 constexpr std::chrono::microseconds kGlance{4};
@@ -112,9 +155,12 @@ constexpr std::chrono::microseconds kGlance{4};
 template <typename Ready>
 bool WatchUntil(std::chrono::steady_clock::time_point deadline, Ready ready) {
   using Clock = std::chrono::steady_clock;
+  thread_local SwitchCount switches;
   auto last = Clock::now();
   if (last.time_since_epoch().count() < noWatchingUntil.load(std::memory_order_relaxed))
     deadline = std::min(deadline, last + kGlance);
+  else
+    LookAtSwitches(switches, last);
   const auto politeFrom = last + std::chrono::microseconds(5);
   for (int i = 1;; ++i) {
     if (ready())
@@ -123,7 +169,7 @@ bool WatchUntil(std::chrono::steady_clock::time_point deadline, Ready ready) {
     // Reading the clock costs more than a pause; look at it now and then.
     if (i % 32 == 0) {
       const auto now = Clock::now();
-      if (now - last > kOffProcessor) {
+      if (now - last > kOffProcessor && GapWasContention(switches, now)) {
         StopWatchingAfterInterruption(now);
         return ready();
       }
