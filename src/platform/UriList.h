@@ -14,4 +14,8 @@ namespace quillora {
 // are left out. The order is the list's.
 std::vector<std::u16string> LocalPathsFromUriList(std::string_view uri_list);
 
+// Whether the list holds at least one such file: what a drag passing over the window needs to
+// know, without taking apart a list of thousands each time the pointer moves.
+bool UriListHasLocalPath(std::string_view uri_list);
+
 }  // namespace quillora

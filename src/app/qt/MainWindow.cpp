@@ -41,13 +41,23 @@ namespace {
 // converted and is not offered to the window. The URI list is read as the bytes it is and
 // decoded here, byte for byte: Qt's own reading turns a name that is not UTF-8 into another
 // name, and the file would not be found.
-std::vector<std::u16string> DroppedLocalPaths(const QMimeData* data) {
+// The drag's "text/uri-list", empty when it offers none.
+std::string_view UriList(const QMimeData* data, QByteArray& holder) {
   static const QString kUriList = QStringLiteral("text/uri-list");
   if (data == nullptr || !data->hasFormat(kUriList))
     return {};
-  const QByteArray list = data->data(kUriList);
-  return LocalPathsFromUriList(
-      std::string_view(list.constData(), static_cast<size_t>(list.size())));
+  holder = data->data(kUriList);
+  return std::string_view(holder.constData(), static_cast<size_t>(holder.size()));
+}
+
+std::vector<std::u16string> DroppedLocalPaths(const QMimeData* data) {
+  QByteArray holder;
+  return LocalPathsFromUriList(UriList(data, holder));
+}
+
+bool AnyDroppedLocalPath(const QMimeData* data) {
+  QByteArray holder;
+  return UriListHasLocalPath(UriList(data, holder));
 }
 
 }  // namespace
@@ -163,14 +173,14 @@ void TMainWindow::FirstIdle() {
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   // Only files can be converted: anything else is refused before it is dropped.
-  if (!DroppedLocalPaths(event->mimeData()).empty())
+  if (AnyDroppedLocalPath(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TMainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedLocalPaths(event->mimeData()).empty())
+  if (AnyDroppedLocalPath(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();

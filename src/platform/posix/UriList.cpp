@@ -74,11 +74,11 @@ bool LocalPathOf(std::string_view uri, std::string& native) {
   return native.find('\0') == std::string::npos;
 }
 
-}  // namespace
-
-std::vector<std::u16string> LocalPathsFromUriList(std::string_view uri_list) {
-  std::vector<std::u16string> paths;
+// Calls take(native) for each local path of the list, in order, until it returns false.
+template <typename Take>
+void ForEachLocalPath(std::string_view uri_list, Take take) {
   size_t start = 0;
+  std::string native;
   while (start < uri_list.size()) {
     size_t end = uri_list.find('\n', start);
     if (end == std::string_view::npos)
@@ -91,11 +91,29 @@ std::vector<std::u16string> LocalPathsFromUriList(std::string_view uri_list) {
       line.remove_prefix(1);
     if (line.empty() || line.front() == '#')
       continue;
-    std::string native;
-    if (LocalPathOf(line, native))
-      paths.push_back(FromNativePath(native));
+    if (LocalPathOf(line, native) && !take(native))
+      return;
   }
+}
+
+}  // namespace
+
+std::vector<std::u16string> LocalPathsFromUriList(std::string_view uri_list) {
+  std::vector<std::u16string> paths;
+  ForEachLocalPath(uri_list, [&](const std::string& native) {
+    paths.push_back(FromNativePath(native));
+    return true;
+  });
   return paths;
+}
+
+bool UriListHasLocalPath(std::string_view uri_list) {
+  bool found = false;
+  ForEachLocalPath(uri_list, [&](const std::string&) {
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace quillora

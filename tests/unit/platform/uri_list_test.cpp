@@ -61,6 +61,16 @@ TEST(UriList, FileUrisBecomeTheirNamesBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(NativePaths(c.list), c.paths);
+    EXPECT_EQ(UriListHasLocalPath(c.list), !c.paths.empty());
+  }
+}
+
+TEST(UriList, AListWithoutLocalFilesHasNone) {
+  for (const char* list : {"", "# only a comment\r\n", "https://example.org/a\r\n",
+                           "file://elsewhere.invalid/x\nfile:relative\nfile:///a%00b\n"}) {
+    SCOPED_TRACE(list);
+    EXPECT_FALSE(UriListHasLocalPath(list));
+    EXPECT_TRUE(LocalPathsFromUriList(list).empty());
   }
 }
 
