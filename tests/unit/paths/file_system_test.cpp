@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,13 +78,18 @@ TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
 #ifndef _WIN32
 TEST_F(FileSystemTest, AFileThatCannotBeOpenedStillExistsAndItsOpeningSaysWhy) {
   WriteFile("file.txt");
-  // No descriptor left: the open fails while the file is there. (Permissions would not do:
-  // the tests may run as root.)
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit none = old;
-  none.rlim_cur = 0;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  // A write lease held here makes every other open of the file wait for its release, and an
+  // open that may not wait fails at once. Permissions would not do: the tests may run as root.
+  // (Running out of descriptors would, but the sanitizers' own checks need descriptors too.)
+  // The lease's break is announced with a signal that is ignored unless handled.
+  const int holder = ::open(Native("file.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::fcntl(holder, F_SETSIG, SIGWINCH), 0);
+  if (::fcntl(holder, F_SETLEASE, F_WRLCK) != 0) {
+    const int error = errno;
+    ::close(holder);
+    GTEST_SKIP() << "no lease on this file system: " << std::strerror(error);
+  }
   bool exists = false;
   const std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(Path("file.txt"), exists);
   std::u16string message;
@@ -91,7 +98,8 @@ TEST_F(FileSystemTest, AFileThatCannotBeOpenedStillExistsAndItsOpeningSaysWhy) {
   } catch (const Exception& e) {
     message = e.Message();
   }
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
   EXPECT_TRUE(exists);
   EXPECT_EQ(opened, nullptr);
   EXPECT_NE(message.find(u"は開けません"), std::u16string::npos) << ToUtf8(message);
