@@ -173,25 +173,30 @@ struct Pipeline {
         if (end - p >= 2) {
           const unsigned char* const start = p;
           const unsigned char* const stop = std::min(limit, end - 1);
+          // The run advances a pointer of its own: p is the caller's, and as far as the compiler
+          // knows every byte written to the output may be p itself, so it would be stored and
+          // loaded again for each character.
+          const unsigned char* q = p;
           std::uint32_t c;
           if constexpr (Encoder::kTakesPacked && Decoder::kYields == CodeSet::kUnicode) {
             // PutPacked may change the two bytes after its character. At least two more input
             // bytes follow each character here, and every sequence of Shift_JIS or EUC-JP input
             // gives at least one byte of UTF-8, so later output always covers them.
-            const unsigned char* const covered = end - p > 3 ? std::min(stop, end - 3) : p;
-            while (p < covered && decoder.template NextTwoByte<true>(p, c)) {
+            const unsigned char* const covered = end - q > 3 ? std::min(stop, end - 3) : q;
+            while (q < covered && decoder.template NextTwoByte<true>(q, c)) {
               o = encoder.PutPacked(c, o);
             }
-            if (p == start) {
-              while (p < stop && decoder.NextTwoByte(p, c)) {
+            if (q == start) {
+              while (q < stop && decoder.NextTwoByte(q, c)) {
                 o = Put(c, o);
               }
             }
           } else {
-            while (p < stop && decoder.NextTwoByte(p, c)) {
+            while (q < stop && decoder.NextTwoByte(q, c)) {
               o = Put(c, o);
             }
           }
+          p = q;
           if (p != start) {
             continue;
           }
