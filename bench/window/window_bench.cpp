@@ -204,13 +204,19 @@ WindowResult ThroughWindow(const Corpus& corpus) {
     if (finished())
       loop.quit();
   });
+  // The run's time ends when the status reads "変換しました。"; the loop ends a little later,
+  // once the run has left the list, which the check's 1 ms timer finds.
+  double seconds = 0;
   QObject::connect(form.StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
-    if (text == QStringLiteral("変換しました。"))
+    if (text == QStringLiteral("変換しました。")) {
+      seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
       check.start();
+    }
   });
   if (!finished())
     loop.exec();
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  if (seconds == 0)
+    std::abort();  // the run ended without its message
   const double sleeps = static_cast<double>(VoluntarySwitches() - switches_before);
   timer.stop();
   std::sort(late.begin(), late.end());
