@@ -9,7 +9,7 @@ namespace quillora {
 namespace {
 
 std::string ReadBytes(const std::u16string& path, TInputFile* opened) {
-  return opened != nullptr ? ReadStreamBytes(*opened, opened->FullPath()) : ReadFileBytes(path);
+  return opened != nullptr ? ReadFileBytes(*opened) : ReadFileBytes(path);
 }
 
 }  // namespace

@@ -35,14 +35,21 @@ void ResizeForUtf8(std::string& out, std::u16string_view text) {
   out.resize(text.size() * 3);
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+// Writes c's UTF-16 at o (one unit, or a pair above U+FFFF) and returns the end.
+char16_t* PutUtf16(char16_t* o, char32_t c) {
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    *o++ = static_cast<char16_t>(c);
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
   }
+  return o;
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  char16_t units[2];
+  out.append(units, static_cast<size_t>(PutUtf16(units, c) - units));
 }
 
 }  // namespace
@@ -153,12 +160,7 @@ std::u16string FromNameBytes(std::string_view bytes) {
   while (i < bytes.size()) {
     char32_t c = 0;
     if (const size_t len = DecodeUtf8At(bytes, i, c)) {
-      if (c < 0x10000) {
-        *o++ = static_cast<char16_t>(c);
-      } else {
-        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      }
+      o = PutUtf16(o, c);
       i += len;
     } else {
       // Only this byte is escaped: the next one may begin a valid sequence.

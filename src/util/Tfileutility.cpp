@@ -56,6 +56,10 @@ std::string ReadStreamBytes(TInputStream& stream, std::u16string_view full_path)
 
 std::string ReadFileBytes(const std::u16string& path) {
   TInputFile file(path);
+  return ReadFileBytes(file);
+}
+
+std::string ReadFileBytes(TInputFile& file) {
   return ReadStreamBytes(file, file.FullPath());
 }
 

@@ -16,6 +16,8 @@ namespace quillora {
 //   read failed): no part of a file is ever returned as if it were the whole.
 // The size is taken once; a file that grows while it is read gives the bytes up to that size.
 std::string ReadFileBytes(const std::u16string& path);
+// The same for a file opened already.
+std::string ReadFileBytes(TInputFile& file);
 
 // The reader's work on any stream; full_path names the file in the messages.
 std::string ReadStreamBytes(TInputStream& stream, std::u16string_view full_path);

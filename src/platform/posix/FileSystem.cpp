@@ -43,6 +43,12 @@ std::u16string FullPathForMessage(const std::u16string& path) {
   }
 }
 
+// Opened before its kind is known, so O_NONBLOCK keeps a FIFO without a writer from blocking
+// the open; a file's reads are the same with it.
+int OpenForReading(const std::string& native) {
+  return ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
 [[noreturn]] void ThrowOpenError(const std::u16string& full_path, int error) {
   throw Exception(
       FormatMessage(u"ファイル %s は開けません。 %s ", {full_path, SystemErrorText(error)}));
@@ -194,9 +200,8 @@ TInputFile::TInputFile(const std::u16string& path) : path_(FullPathForMessage(pa
   std::string native;
   if (!ToNative(path, native))
     ThrowOpenError(path_, ENOENT);
-  // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it is cleared again so that
-  // reads wait for their data.
-  fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // O_NONBLOCK is cleared again below for anything but a file, so that reads wait for their data.
+  fd_ = OpenForReading(native);
   if (fd_ < 0)
     ThrowOpenError(path_, errno);
   struct stat st;
@@ -223,10 +228,9 @@ std::unique_ptr<TInputFile> TInputFile::OpenIfFile(const std::u16string& path, b
   std::string native;
   if (!ToNative(path, native))
     return nullptr;
-  // Opened before its kind is known, so a FIFO must not block the open; a file's reads are
-  // the same with O_NONBLOCK. One open and one fstat answer the test and give the size,
-  // where a test by the path and an open by the path would look the path up twice.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // One open and one fstat answer the test and give the size, where a test by the path and an
+  // open by the path would look the path up twice.
+  const int fd = OpenForReading(native);
   if (fd < 0) {
     // Nothing there, or a part of the path is no folder: no file. Any other failure (no
     // permission, for one) may be a file that cannot be opened: the test by the path tells.
