@@ -19,8 +19,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# ctest (and test discovery) start every Windows executable through Wine.
+# ctest (and test discovery) start every Windows executable through Wine, by a script that
+# starts it again when Wine failed to start it at all.
 find_program(QUILLORA_WINE NAMES wine)
 if(QUILLORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLORA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-run.sh)
 endif()
