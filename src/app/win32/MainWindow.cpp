@@ -160,12 +160,14 @@ void Guarded(const std::function<void()>& fn) noexcept {
 }
 
 TMainWindow::TMainWindow(std::u16string exePath) {
-  WNDCLASSEXW info{};
-  info.cbSize = sizeof info;
-  info.hInstance = ThisModule();
-  info.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  if (!::GetClassInfoExW(ThisModule(), kMainClass, &info)) {
+  // Registered once a process; windows are made by the classes' atoms, not their names (see
+  // SyncWindow.cpp: under Wine a name can go missing while many processes start and end).
+  static const ATOM mainClass = [] {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    info.hInstance = ThisModule();
+    info.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     info.lpfnWndProc = &TMainWindow::WindowProc;
     info.lpszClassName = kMainClass;
     info.hIcon = static_cast<HICON>(::LoadImageW(ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
@@ -173,24 +175,25 @@ TMainWindow::TMainWindow(std::u16string exePath) {
     info.hIconSm = static_cast<HICON>(::LoadImageW(ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                    ::GetSystemMetrics(SM_CXSMICON),
                                                    ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    ::RegisterClassExW(&info);
-  }
-  WNDCLASSEXW column{};
-  column.cbSize = sizeof column;
-  if (!::GetClassInfoExW(ThisModule(), kColumnClass, &column)) {
+    return ::RegisterClassExW(&info);
+  }();
+  static const ATOM columnClass = [] {
+    WNDCLASSEXW column{};
+    column.cbSize = sizeof column;
     column.hInstance = ThisModule();
     column.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     column.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     column.lpfnWndProc = &TMainWindow::ColumnProc;
     column.lpszClassName = kColumnClass;
-    ::RegisterClassExW(&column);
-  }
+    return ::RegisterClassExW(&column);
+  }();
+  ColumnClass_ = columnClass;
 
   // WS_EX_CONTROLPARENT: Tab and the arrows move through the settings column's controls too.
-  Window_ =
-      ::CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, Wide(std::u16string(kApplicationTitle)),
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                        kClientWidth, kClientHeight, nullptr, nullptr, ThisModule(), this);
+  Window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, MAKEINTATOM(mainClass),
+                              Wide(std::u16string(kApplicationTitle)),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              kClientWidth, kClientHeight, nullptr, nullptr, ThisModule(), this);
   if (Window_ == nullptr)
     throw Exception(u"ウィンドウを作成できません。");
   Dpi_ = ::GetDpiForWindow(Window_);
@@ -295,8 +298,8 @@ void TMainWindow::CreateControls() {
   ::SendMessageW(ActionToolBar1, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
 
   CategoryPanelGroupConfig = ::CreateWindowExW(
-      WS_EX_CONTROLPARENT, kColumnClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0,
-      Window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdColumn)), ThisModule(), this);
+      WS_EX_CONTROLPARENT, MAKEINTATOM(ColumnClass_), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0,
+      0, 0, Window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdColumn)), ThisModule(), this);
   if (CategoryPanelGroupConfig == nullptr)
     throw Exception(u"ウィンドウを作成できません。");
   HWND column = CategoryPanelGroupConfig;

@@ -26,15 +26,19 @@ HINSTANCE ThisModule() {
   return ::GetModuleHandleW(nullptr);
 }
 
-bool RegisterOnce() {
-  WNDCLASSEXW info{};
-  if (::GetClassInfoExW(ThisModule(), kClassName, &info))
-    return true;
-  info.cbSize = sizeof info;
-  info.lpfnWndProc = SyncWindowProc;
-  info.hInstance = ThisModule();
-  info.lpszClassName = kClassName;
-  return ::RegisterClassExW(&info) != 0;
+// The class's atom, registered on first use. The window is made by its atom rather than its
+// name: under Wine every process's class names share one atom table, and a test run that started
+// many processes at once found this process's class missing by name.
+ATOM ClassAtom() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = SyncWindowProc;
+    info.hInstance = ThisModule();
+    info.lpszClassName = kClassName;
+    return ::RegisterClassExW(&info);
+  }();
+  return atom;
 }
 
 }  // namespace
@@ -43,8 +47,8 @@ TSyncWindow::TSyncWindow() {
   // A message-only window: never shown, never in the way of the user's windows, but its
   // thread's message loops dispatch to it like to any other.
   HWND window = nullptr;
-  if (RegisterOnce()) {
-    window = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+  if (const ATOM atom = ClassAtom()) {
+    window = ::CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                ThisModule(), nullptr);
   }
   if (window == nullptr) {
