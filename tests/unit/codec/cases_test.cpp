@@ -1,5 +1,9 @@
 // Conversions of chosen byte sequences, each also behind 0-31 ASCII bytes (so that the ASCII
 // fast path hands over at every position) and cut at every offset.
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support.h"
 
 namespace codec_test {
@@ -238,6 +242,49 @@ TEST(Cases, JisCutAtEveryOffset) {
     EXPECT_GE(same + 6, s.size()) << Hex(s);
     EXPECT_TRUE(JisBackInAsciiAtLineEnds(Convert("Jj", jis.substr(0, n))));
     EXPECT_TRUE(JisBackInAsciiAtLineEnds(Convert("Sj", whole_s.substr(0, n))));
+  }
+}
+
+// Text that mixes ASCII runs of every length with two-byte characters, invalid bytes and
+// half-width katakana converts as its pieces do one at a time: the loops that take runs of mixed
+// text lose, add and reorder nothing where one kind of character meets another or a run of
+// ASCII grows long. Each piece converts the same whatever follows it.
+TEST(Cases, MixedTextConvertsAsItsPiecesOneAtATime) {
+  const std::string ascii = "0123456789 data, \x1B\t\r\n~"s + '\0';
+  struct Code {
+    const char* options;
+    std::vector<std::string> pieces;  // besides the ASCII runs
+  };
+  const Code codes[] = {
+      {"Sw",
+       {kA_s, "\x88\x9F", "\x81\x7E", "\x83\x9F", "\x87\x40", "\xFA\x40", "\x81\x40", kKa_s, "\x80",
+        "\xA0", "\xFD", "\x88 ", "\x85\x40", "\x85\x9F"}},
+      {"Ew",
+       {kA_e, "\xB0\xA1", "\xA1\xDF", "\xA6\xA1", "\xAD\xA1", "\xA1\xA1", kKa_e, "\x8F\xF3\xF3",
+        "\x80", "\xFF", "\xA4 ", "\xA9\xA1"}},
+  };
+  std::mt19937 random(20261213);
+  for (const Code& code : codes) {
+    for (int text = 0; text < 200; ++text) {
+      std::string in;
+      std::string expected;
+      const int pieces = std::uniform_int_distribution<int>(1, 40)(random);
+      for (int i = 0; i < pieces; ++i) {
+        std::string piece;
+        if (random() % 3 == 0) {
+          const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 20)(random);
+          for (std::size_t k = 0; k < n; ++k) {
+            piece += ascii[random() % ascii.size()];
+          }
+        } else {
+          piece = code.pieces[random() % code.pieces.size()];
+        }
+        in += piece;
+        expected += Convert(code.options, piece);
+      }
+      SCOPED_TRACE(std::string(code.options) + ": " + Hex(in));
+      ASSERT_EQ(Hex(Convert(code.options, in)), Hex(expected));
+    }
   }
 }
 
