@@ -2,7 +2,9 @@
 // plain copy, in one run: 10,000 Shift_JIS files of 4 KB dropped on the window (offscreen) and
 // timed until the status reads "変換しました。", while a timer on the user-interface thread
 // measures how late it fires; the same reads, conversions and writes without the window; and
-// `cp -r` of the same files, which reads each whole and writes a new one, the floor of the job.
+// `cp -r` of the same files, which reads each whole and writes a new one, the floor of the job;
+// and the plain loop's reads and saves without the conversion, what the system alone costs the
+// job's way of saving.
 //
 //   bench_window [files] [repetitions]
 //   bench_window --plain-only [files] [repetitions]   (the plain loop alone, for a profiler)
@@ -39,6 +41,8 @@
 #include "job/TJvThread.h"
 #include "job/TThreadFileNameList.h"
 #include "platform/FileSystem.h"
+#include "platform/NewFile.h"
+#include "util/Tfileutility.h"
 
 extern char** environ;
 
@@ -120,6 +124,30 @@ double PlainLoop(const Corpus& corpus) {
     std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(input, exists);
     if (exists)
       worker.ConvertFile(input, settings, std::move(opened));
+  }
+  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// What the job costs the system without converting: the same file test, whole read and save
+// through an unnamed file as the plain loop, the bytes written as they were read. The plain
+// loop adds the conversion, and the saving of its larger output, to this.
+double Unconverted(const Corpus& corpus) {
+  std::vector<std::pair<std::u16string, std::u16string>> names;
+  for (const QString& p : corpus.paths) {
+    const qsizetype slash = p.lastIndexOf('/');
+    names.emplace_back(
+        p.toStdU16String(),
+        (p.left(slash + 1) + QStringLiteral("s-") + p.mid(slash + 1)).toStdU16String());
+  }
+  const TNextFreeName never = [](const std::u16string&) -> std::u16string { std::abort(); };
+  QElapsedTimer clock;
+  clock.start();
+  for (const auto& [input, output] : names) {
+    bool exists = false;
+    std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(input, exists);
+    if (!exists || opened == nullptr)
+      std::abort();
+    WriteNewFile(output, ReadFileBytes(*opened), never);
   }
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
@@ -248,26 +276,30 @@ int main(int argc, char** argv) {
   }
   std::printf("%d files of 4 KB, Shift_JIS detected, written as UTF-8; %d repetitions\n", files,
               repetitions);
-  std::vector<double> plain, window, copy, window_plain, plain_copy, window_copy;
+  std::vector<double> plain, window, copy, window_plain, plain_copy, window_copy, unconverted_copy;
   double worst_p99 = 0, worst_late = 0;
   for (int r = 0; r < repetitions; ++r) {
-    quillora::Corpus a, b, c;
+    quillora::Corpus a, b, c, d;
     quillora::MakeCorpus(a, files);
     quillora::MakeCorpus(b, files);
     quillora::MakeCorpus(c, files);
-    // The three take turns at going first, so none always meets a warmer cache.
-    double p = 0, k = 0;
+    quillora::MakeCorpus(d, files);
+    // The four take turns at going first, so none always meets a warmer cache.
+    double p = 0, k = 0, u = 0;
     quillora::WindowResult wr{};
-    for (int turn = 0; turn < 3; ++turn) {
-      switch ((r + turn) % 3) {
+    for (int turn = 0; turn < 4; ++turn) {
+      switch ((r + turn) % 4) {
         case 0:
           p = quillora::PlainLoop(a);
           break;
         case 1:
           wr = quillora::ThroughWindow(b);
           break;
-        default:
+        case 2:
           k = quillora::PlainCopy(c);
+          break;
+        default:
+          u = quillora::Unconverted(d);
           break;
       }
     }
@@ -278,14 +310,15 @@ int main(int argc, char** argv) {
     window_plain.push_back(w / p);
     plain_copy.push_back(p / k);
     window_copy.push_back(w / k);
+    unconverted_copy.push_back(u / k);
     worst_p99 = std::max(worst_p99, wr.p99_late_ms);
     worst_late = std::max(worst_late, wr.max_late_ms);
     std::printf(
-        "  run %d: copy %.3f s, plain loop %.3f s, window %.3f s; window/plain %.2f, "
-        "plain/copy %.2f, window/copy %.2f; timer late p99 %.1f ms, max %.1f ms; "
-        "sleeps per file %.2f; drop handled in %.1f ms\n",
-        r + 1, k, p, w, w / p, p / k, w / k, wr.p99_late_ms, wr.max_late_ms, wr.sleeps_per_file,
-        wr.drop_ms);
+        "  run %d: copy %.3f s, unconverted %.3f s, plain loop %.3f s, window %.3f s; "
+        "window/plain %.2f, plain/copy %.2f, window/copy %.2f, unconverted/copy %.2f; timer late "
+        "p99 %.1f ms, max %.1f ms; sleeps per file %.2f; drop handled in %.1f ms\n",
+        r + 1, k, u, p, w, w / p, p / k, w / k, u / k, wr.p99_late_ms, wr.max_late_ms,
+        wr.sleeps_per_file, wr.drop_ms);
     std::fflush(stdout);
   }
   const auto median = [](std::vector<double> v) {
@@ -296,6 +329,8 @@ int main(int argc, char** argv) {
       "median seconds: copy %.3f, plain loop %.3f, window %.3f; worst timer lateness p99 %.1f ms "
       "(bar: 16), max %.1f ms\n",
       median(copy), median(plain), median(window), worst_p99, worst_late);
+  std::printf("median unconverted/copy %.2f (the same reads and saves, not converting)\n",
+              median(unconverted_copy));
   std::printf("median window/plain %.2f, plain/copy %.2f, window/copy %.2f\n", median(window_plain),
               median(plain_copy), median(window_copy));
   return 0;
