@@ -107,8 +107,9 @@ std::u16string NameWithoutReplacing(const std::u16string& path, const TNextFreeN
   }
 }
 
-// How an unnamed file gets its name. linkat on the descriptor itself (AT_EMPTY_PATH) needs a
-// privilege most users lack and fails with ENOENT without it; the descriptor's entry in /proc
+// How an unnamed file gets its name. linkat on the descriptor itself (AT_EMPTY_PATH) works for
+// anyone on newer kernels, which let a process so link a file it opened itself; older ones ask
+// a privilege most users lack and fail with ENOENT without it. The descriptor's entry in /proc
 // does the same for everyone. Once the first way has failed, only the second is tried.
 std::atomic<bool> link_through_proc{false};
 
