@@ -160,7 +160,7 @@ void Guarded(const std::function<void()>& fn) noexcept {
 }
 
 TMainWindow::TMainWindow(std::u16string exePath) {
-  // Registered once a process; windows are made by the classes' atoms, not their names (see
+  // Registered once a process; windows are made by their class's atom, not its name (see
   // SyncWindow.cpp: under Wine a name can go missing while many processes start and end).
   static const ATOM mainClass = [] {
     WNDCLASSEXW info{};
@@ -177,17 +177,6 @@ TMainWindow::TMainWindow(std::u16string exePath) {
                                                    ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     return ::RegisterClassExW(&info);
   }();
-  static const ATOM columnClass = [] {
-    WNDCLASSEXW column{};
-    column.cbSize = sizeof column;
-    column.hInstance = ThisModule();
-    column.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    column.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    column.lpfnWndProc = &TMainWindow::ColumnProc;
-    column.lpszClassName = kColumnClass;
-    return ::RegisterClassExW(&column);
-  }();
-  ColumnClass_ = columnClass;
 
   // WS_EX_CONTROLPARENT: Tab and the arrows move through the settings column's controls too.
   Window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, MAKEINTATOM(mainClass),
@@ -297,8 +286,19 @@ void TMainWindow::CreateControls() {
   }
   ::SendMessageW(ActionToolBar1, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
 
+  // Registered once a process, like the main window's class.
+  static const ATOM columnClass = [] {
+    WNDCLASSEXW column{};
+    column.cbSize = sizeof column;
+    column.hInstance = ThisModule();
+    column.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    column.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    column.lpfnWndProc = &TMainWindow::ColumnProc;
+    column.lpszClassName = kColumnClass;
+    return ::RegisterClassExW(&column);
+  }();
   CategoryPanelGroupConfig = ::CreateWindowExW(
-      WS_EX_CONTROLPARENT, MAKEINTATOM(ColumnClass_), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0,
+      WS_EX_CONTROLPARENT, MAKEINTATOM(columnClass), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0,
       0, 0, Window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdColumn)), ThisModule(), this);
   if (CategoryPanelGroupConfig == nullptr)
     throw Exception(u"ウィンドウを作成できません。");

@@ -79,7 +79,6 @@ class TMainWindow : public TFormMainControls {
   bool OnSplitter(POINT point, int* which) const;
 
   HWND Window_ = nullptr;
-  ATOM ColumnClass_ = 0;  // the settings column's window class
   HACCEL Accelerators_ = nullptr;
   UINT Dpi_ = 96;
   HFONT Font_ = nullptr;
