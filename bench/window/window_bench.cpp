@@ -38,6 +38,7 @@
 #include "conv/ConvertRequest.h"
 #include "conv/Tnkf.h"
 #include "job/ConvertWorker.h"
+#include "job/OutputPathRules.h"
 #include "job/TJvThread.h"
 #include "job/TThreadFileNameList.h"
 #include "platform/FileSystem.h"
@@ -134,10 +135,9 @@ double PlainLoop(const Corpus& corpus) {
 double Unconverted(const Corpus& corpus) {
   std::vector<std::pair<std::u16string, std::u16string>> names;
   for (const QString& p : corpus.paths) {
-    const qsizetype slash = p.lastIndexOf('/');
-    names.emplace_back(
-        p.toStdU16String(),
-        (p.left(slash + 1) + QStringLiteral("s-") + p.mid(slash + 1)).toStdU16String());
+    std::u16string input = p.toStdU16String();
+    std::u16string output = MakeFileNameWithText(input, 0, u"s-");
+    names.emplace_back(std::move(input), std::move(output));
   }
   const TNextFreeName never = [](const std::u16string&) -> std::u16string { std::abort(); };
   QElapsedTimer clock;
