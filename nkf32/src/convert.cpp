@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "simd.h"
 #if defined(NKF_SSE2)
@@ -14,6 +15,7 @@
 #include "eucjp.h"
 #include "iso2022jp.h"
 #include "sjis.h"
+#include "sjis_blocks.h"
 #include "utf.h"
 
 namespace nkf {
@@ -159,11 +161,25 @@ struct Pipeline {
   // Nothing but the output is ever written, not even past its end.
   unsigned char* Run(const unsigned char*& p, const unsigned char* limit, const unsigned char* end,
                      unsigned char* o) {
+    [[maybe_unused]] const unsigned char* blocks_from = p;
     while (p < limit) {
       if constexpr (Decoder::kAsciiRuns) {
         if (*p < 0x80 && decoder.InAscii()) {
           if (!kShiftsLeaveAscii || !IsJisShift(*p)) {
             o = AsciiRun(p, limit, o);
+            continue;
+          }
+        }
+      }
+      if constexpr (std::is_same_v<Decoder, SjisDecoder> && std::is_same_v<Encoder, Utf8Encoder>) {
+        if (p >= blocks_from && limit - p >= kSjisBlockInput && end - p >= kSjisBlockReads) {
+          const unsigned char* const start = p;
+          unsigned char* const next = SjisToUtf8Block(p, o);
+          if (next == nullptr) {
+            // Not again for the next 256 bytes: text without ASCII words converts faster below.
+            blocks_from = p + 4 * kSjisBlockInput;
+          } else if (p != start) {
+            o = next;
             continue;
           }
         }

@@ -58,6 +58,47 @@ inline constexpr std::array<std::uint8_t, 256> kSjisLeadRow = [] {
 
 inline constexpr int kSjisTrails = 0xFC - 0x40 + 1;
 
+// Shift_JIS to UTF-8 by character, for the loop that converts 64 bytes at a time: row 0 for the
+// single bytes, row r + 1 for the two-byte codes of kSjisDecode's row r, by trail byte, so that
+// one look-up serves both kinds without a branch and trails out of range find 0. Values as
+// kSjisDecodeUtf8's, 0 where the bytes make no character. ASCII is not converted there but
+// copied by the run: its value only has to be non-zero, with a length of 0.
+inline constexpr std::uint32_t kSjisUnitAscii = 1;
+inline constexpr auto kSjisUtf8Units = [] {
+  std::array<std::uint32_t, 61 * 256> units{};
+  for (std::size_t b = 0; b < 0x80; ++b) {
+    units[b] = kSjisUnitAscii;
+  }
+  for (std::uint32_t b = 0xA1; b <= 0xDF; ++b) {
+    const std::uint32_t c = 0xFF61 + (b - 0xA1);  // half-width katakana
+    units[b] =
+        (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+  }
+  for (std::size_t row = 0; row < 60; ++row) {
+    for (std::size_t t = 0x40; t <= 0xFC; ++t) {
+      units[(row + 1) * 256 + t] = kSjisDecodeUtf8[row * kSjisTrails + (t - 0x40)];
+    }
+  }
+  return units;
+}();
+// Where a character is in kSjisUtf8Units: kSjisUnitRow[first byte] + (second byte &
+// kSjisUnitTrail[first byte]), the lead byte's row and the trail, or a single byte's own place.
+inline constexpr auto kSjisUnitRow = [] {
+  std::array<std::uint16_t, 256> rows{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    rows[b] =
+        static_cast<std::uint16_t>(kSjisLeadRow[b] == 0xFF ? b : (kSjisLeadRow[b] + 1u) * 256u);
+  }
+  return rows;
+}();
+inline constexpr auto kSjisUnitTrail = [] {
+  std::array<std::uint8_t, 256> masks{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    masks[b] = kSjisLeadRow[b] == 0xFF ? 0 : 0xFF;
+  }
+  return masks;
+}();
+
 // For three-byte UTF-8 straight from its bytes: the offset in k*Encode of the 64 characters
 // that share a lead byte and a second byte, indexed by their low bits as they lie in the
 // bytes, (second & 0x3F) << 8 | (lead & 0x0F), so that one mask makes the index. Overlong forms

@@ -247,8 +247,9 @@ TEST(Cases, JisCutAtEveryOffset) {
 
 // Text that mixes ASCII runs of every length with two-byte characters, invalid bytes and
 // half-width katakana converts as its pieces do one at a time: the loops that take runs of mixed
-// text lose, add and reorder nothing where one kind of character meets another or a run of
-// ASCII grows long. Each piece converts the same whatever follows it.
+// text, and the blocks of 64 bytes that Shift_JIS takes at once, lose, add and reorder nothing
+// where one kind of character meets another, a run of ASCII grows long or a block ends. Each
+// piece converts the same whatever follows it.
 TEST(Cases, MixedTextConvertsAsItsPiecesOneAtATime) {
   const std::string ascii = "0123456789 data, \x1B\t\r\n~"s + '\0';
   struct Code {
@@ -268,11 +269,12 @@ TEST(Cases, MixedTextConvertsAsItsPiecesOneAtATime) {
     for (int text = 0; text < 200; ++text) {
       std::string in;
       std::string expected;
-      const int pieces = std::uniform_int_distribution<int>(1, 40)(random);
+      const int pieces = std::uniform_int_distribution<int>(1, 120)(random);
       for (int i = 0; i < pieces; ++i) {
         std::string piece;
         if (random() % 3 == 0) {
-          const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 20)(random);
+          // Runs shorter and longer than the 16 bytes one vector store copies.
+          const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 24)(random);
           for (std::size_t k = 0; k < n; ++k) {
             piece += ascii[random() % ascii.size()];
           }
