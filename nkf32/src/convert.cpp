@@ -15,8 +15,8 @@
 #include "eucjp.h"
 #include "iso2022jp.h"
 #include "sjis.h"
-#include "sjis_blocks.h"
 #include "utf.h"
+#include "utf8_blocks.h"
 
 namespace nkf {
 namespace {
@@ -147,6 +147,11 @@ struct Pipeline {
   static_assert(Decoder::kYields == CodeSet::kUnicode || Decoder::kYields == Encoder::kTakes);
   // ISO-2022-JP's shift bytes are no ASCII characters to its decoder nor to its encoder.
   static constexpr bool kShiftsLeaveAscii = Decoder::kHasEscapes || Encoder::kHasModes;
+  // Mixed text goes to UTF-8 a block at a time (utf8_blocks.h).
+  static constexpr bool kSjisBlocks =
+      std::is_same_v<Decoder, SjisDecoder> && std::is_same_v<Encoder, Utf8Encoder>;
+  static constexpr bool kEucBlocks =
+      std::is_same_v<Decoder, EucDecoder> && std::is_same_v<Encoder, Utf8Encoder>;
   Decoder decoder;
   Encoder encoder;
 
@@ -171,13 +176,13 @@ struct Pipeline {
           }
         }
       }
-      if constexpr (std::is_same_v<Decoder, SjisDecoder> && std::is_same_v<Encoder, Utf8Encoder>) {
-        if (p >= blocks_from && limit - p >= kSjisBlockInput && end - p >= kSjisBlockReads) {
+      if constexpr (kSjisBlocks || kEucBlocks) {
+        if (p >= blocks_from && limit - p >= kUtf8BlockInput && end - p >= kUtf8BlockReads) {
           const unsigned char* const start = p;
-          unsigned char* const next = SjisToUtf8Block(p, o);
+          unsigned char* const next = kSjisBlocks ? SjisToUtf8Block(p, o) : EucToUtf8Block(p, o);
           if (next == nullptr) {
             // Not again for the next 256 bytes: text without ASCII words converts faster below.
-            blocks_from = p + 4 * kSjisBlockInput;
+            blocks_from = p + 4 * kUtf8BlockInput;
           } else if (p != start) {
             o = next;
             continue;

@@ -98,6 +98,53 @@ inline constexpr auto kSjisUnitTrail = [] {
   }
   return masks;
 }();
+struct SjisUnits {
+  static constexpr const auto& kUtf8 = kSjisUtf8Units;
+  static constexpr const auto& kRow = kSjisUnitRow;
+  static constexpr const auto& kTrail = kSjisUnitTrail;
+};
+
+// The same for EUC-JP: row 0 for the single bytes (ASCII alone has a value), rows 1-94 for the
+// two-byte set by lead byte 0xA1-0xFE, row 95 for 0x8E and the half-width katakana byte.
+inline constexpr auto kEucUtf8Units = [] {
+  std::array<std::uint32_t, 96 * 256> units{};
+  for (std::size_t b = 0; b < 0x80; ++b) {
+    units[b] = kSjisUnitAscii;
+  }
+  for (std::size_t lead = 0; lead < 94; ++lead) {
+    for (std::size_t trail = 0; trail < 94; ++trail) {
+      units[(lead + 1) * 256 + 0xA1 + trail] = kEucG1DecodeUtf8[lead * 94 + trail];
+    }
+  }
+  for (std::uint32_t b = 0xA1; b <= 0xDF; ++b) {
+    units[95 * 256 + b] = kSjisUtf8Units[b];  // half-width katakana, as in Shift_JIS
+  }
+  return units;
+}();
+inline constexpr auto kEucUnitRow = [] {
+  std::array<std::uint16_t, 256> rows{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    rows[b] = static_cast<std::uint16_t>(b);
+  }
+  for (std::size_t b = 0xA1; b <= 0xFE; ++b) {
+    rows[b] = static_cast<std::uint16_t>((b - 0xA1 + 1) * 256);
+  }
+  rows[0x8E] = 95 * 256;
+  return rows;
+}();
+inline constexpr auto kEucUnitTrail = [] {
+  std::array<std::uint8_t, 256> masks{};
+  for (std::size_t b = 0xA1; b <= 0xFE; ++b) {
+    masks[b] = 0xFF;
+  }
+  masks[0x8E] = 0xFF;
+  return masks;
+}();
+struct EucUnits {
+  static constexpr const auto& kUtf8 = kEucUtf8Units;
+  static constexpr const auto& kRow = kEucUnitRow;
+  static constexpr const auto& kTrail = kEucUnitTrail;
+};
 
 // For three-byte UTF-8 straight from its bytes: the offset in k*Encode of the 64 characters
 // that share a lead byte and a second byte, indexed by their low bits as they lie in the

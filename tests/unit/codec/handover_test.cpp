@@ -6,7 +6,6 @@
 // paths (nkf32/variants) are compiled from the same sources.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -152,38 +151,49 @@ TEST(Handover, VectorPathsDetectAsThePortableLoops) {
   }
 }
 
-// Shift_JIS that mixes two-byte characters with ASCII words is converted 64 bytes at a time
-// with vectors, in the shipped engine and in the copy with SSE2 alone: random texts of every kind
-// of character, of bytes without one and of ASCII runs around the 16 bytes a block copies at
-// once, converted with room to spare, with exactly the room needed and with less.
-TEST(Handover, ShiftJisBlocksConvertAsThePortableLoops) {
-  const std::string pieces[] = {"\x82\xA0", "\x88\x9F", "\x83\x9F", "\x87\x40", "\xFA\x40",
-                                "\x81\x40", "\xB1",     "\xDF",     "\x80",     "\xA0",
-                                "\xFD",     "\x88 ",    "\x88\x0A", "\x85\x9F", "\x81\xFF"};
+// Shift_JIS and EUC-JP that mix two-byte characters with ASCII words go to UTF-8 64 bytes at a
+// time with vectors, in the shipped engine and in the copy with SSE2 alone: random texts of
+// every kind of character, of bytes without one and of ASCII runs around the 16 bytes a block
+// copies at once, converted with room to spare, with exactly the room needed and with less.
+TEST(Handover, MixedBlocksConvertAsThePortableLoops) {
+  struct Code {
+    nkf::Code code;
+    std::vector<std::string> pieces;  // besides the ASCII runs
+  };
+  const Code codes[] = {
+      {nkf::Code::kShiftJis,
+       {"\x82\xA0", "\x88\x9F", "\x83\x9F", "\x87\x40", "\xFA\x40", "\x81\x40", "\xB1", "\xDF",
+        "\x80", "\xA0", "\xFD", "\x88 ", "\x88\x0A", "\x85\x9F", "\x81\xFF"}},
+      {nkf::Code::kEucJp,
+       {"\xA4\xA2", "\xB0\xA1", "\xA1\xDF", "\xAD\xA1", "\x8E\xB1", "\x8E\xDF", "\x8F\xF3\xF3",
+        "\x80", "\xFF", "\xA4 ", "\x8E\xE0", "\xA9\xA1", "\xA4\xFF"}},
+  };
   const ConvertFn fast[] = {ConvertShipped, nkf_sse2::VariantConvert};
   std::mt19937 random(20261213);
-  for (int text = 0; text < 300; ++text) {
-    std::string in;
-    while (in.size() < 400) {
-      if (random() % 3 == 0) {
-        in += Ascii(std::uniform_int_distribution<std::size_t>(1, 24)(random));
-      } else {
-        in += pieces[random() % std::size(pieces)];
+  for (const Code& code : codes) {
+    for (int text = 0; text < 300; ++text) {
+      std::string in;
+      while (in.size() < 400) {
+        if (random() % 3 == 0) {
+          in += Ascii(std::uniform_int_distribution<std::size_t>(1, 24)(random));
+        } else {
+          in += code.pieces[random() % code.pieces.size()];
+        }
       }
-    }
-    in.resize(std::uniform_int_distribution<std::size_t>(64, in.size())(random));
-    for (const int input : {-1, static_cast<int>(nkf::Code::kShiftJis)}) {
-      const int output = static_cast<int>(nkf::Code::kUtf8);
-      const std::size_t room = nkf::MaxOutput(in.size());
-      const std::string whole = ConvertBy(nkf_portable::VariantConvert, input, output, in, room);
-      const std::size_t need = std::stoul(whole.substr(whole.rfind('|') + 1));
-      for (const std::size_t capacity : {room, need, need / 2}) {
-        const std::string expected =
-            ConvertBy(nkf_portable::VariantConvert, input, output, in, capacity);
-        for (const ConvertFn convert : fast) {
-          ASSERT_EQ(ConvertBy(convert, input, output, in, capacity), expected)
-              << "input " << input << ", capacity " << capacity << ", " << Hex(in)
-              << (convert == ConvertShipped ? ", shipped" : ", SSE2 alone");
+      in.resize(std::uniform_int_distribution<std::size_t>(64, in.size())(random));
+      for (const int input : {-1, static_cast<int>(code.code)}) {
+        const int output = static_cast<int>(nkf::Code::kUtf8);
+        const std::size_t room = nkf::MaxOutput(in.size());
+        const std::string whole = ConvertBy(nkf_portable::VariantConvert, input, output, in, room);
+        const std::size_t need = std::stoul(whole.substr(whole.rfind('|') + 1));
+        for (const std::size_t capacity : {room, need, need / 2}) {
+          const std::string expected =
+              ConvertBy(nkf_portable::VariantConvert, input, output, in, capacity);
+          for (const ConvertFn convert : fast) {
+            ASSERT_EQ(ConvertBy(convert, input, output, in, capacity), expected)
+                << "input " << input << ", capacity " << capacity << ", " << Hex(in)
+                << (convert == ConvertShipped ? ", shipped" : ", SSE2 alone");
+          }
         }
       }
     }

@@ -1,4 +1,4 @@
-#include "sjis_blocks.h"
+#include "utf8_blocks.h"
 
 #include <cstdint>
 #include <cstring>
@@ -23,7 +23,9 @@ namespace {
 // overwritten by the next character's output.
 //
 // high: the bytes above 0x7F; lead: the bytes that lead a two-byte code where they start a
-// character. Inlined into each of the functions below, built for their instruction sets.
+// character. Units: the code's tables (tables::SjisUnits, tables::EucUnits). Inlined into each
+// of the functions below, built for their instruction sets.
+template <class Units>
 [[gnu::always_inline]] inline unsigned char* ConvertBlock(const unsigned char*& p, unsigned char* o,
                                                           std::uint64_t high, std::uint64_t lead) {
   // Characters start at byte 0 and after every byte that is no lead byte. In a run of lead
@@ -69,8 +71,7 @@ namespace {
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
     const std::size_t first = c[0];
     const std::uint32_t v =
-        tables::kSjisUtf8Units[tables::kSjisUnitRow[first] +
-                               (c[1] & std::size_t{tables::kSjisUnitTrail[first]})];
+        Units::kUtf8[Units::kRow[first] + (c[1] & std::size_t{Units::kTrail[first]})];
     if (v == 0) [[unlikely]] {
       stop = i;  // no character: the caller's to convert
       break;
@@ -85,64 +86,97 @@ namespace {
   return o;
 }
 
-// The lead bytes are 0x81-0x9F and 0xE0-0xFC, found by unsigned distance from each start.
+// The bytes that lead a two-byte code lie in two ranges: in Shift_JIS 0x81-0x9F and 0xE0-0xFC,
+// in EUC-JP 0xA1-0xFE and 0x8E (before a half-width katakana). Each is found by the unsigned
+// distance from its start. EUC-JP's 0x8F, which leads three bytes, is a single byte without a
+// character here and ends the block.
+struct SjisCode {
+  using Units = tables::SjisUnits;
+  static constexpr unsigned char kLeads[2][2] = {{0x81, 0x9F}, {0xE0, 0xFC}};
+};
+struct EucCode {
+  using Units = tables::EucUnits;
+  static constexpr unsigned char kLeads[2][2] = {{0xA1, 0xFE}, {0x8E, 0x8E}};
+};
+
+inline __m128i InRange(__m128i x, unsigned char from, unsigned char to) {
+  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(from)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(to - from))), d);
+}
+
+template <class Code>
 unsigned char* BlockSse2(const unsigned char*& p, unsigned char* o) {
   std::uint64_t high = 0;
   std::uint64_t lead = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i a = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(0x81)));
-    const __m128i b = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(0xE0)));
-    const __m128i leads =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(0x9F - 0x81)), a),
-                     _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(0xFC - 0xE0)), b));
+    const __m128i leads = _mm_or_si128(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
+                                       InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
     high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << 16 * k;
     lead |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(leads))} << 16 * k;
   }
-  return ConvertBlock(p, o, high, lead);
+  return ConvertBlock<typename Code::Units>(p, o, high, lead);
 }
+
+using BlockFn = unsigned char* (*)(const unsigned char*&, unsigned char*);
 
 #if defined(NKF_AVX2)
 // The same with 32-byte vectors, and with the bit instructions (tzcnt, shrx, blsr) that
 // processors with AVX2 have, which shorten the loop over the units by a quarter.
+__attribute__((target("avx2"))) inline __m256i InRange(__m256i x, unsigned char from,
+                                                       unsigned char to) {
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(from)));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(to - from))), d);
+}
+
+template <class Code>
 __attribute__((target("avx2,bmi,bmi2"))) unsigned char* BlockAvx2(const unsigned char*& p,
                                                                   unsigned char* o) {
   std::uint64_t high = 0;
   std::uint64_t lead = 0;
   for (int k = 0; k < 2; ++k) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-    const __m256i a = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(0x81)));
-    const __m256i b = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(0xE0)));
-    const __m256i leads =
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(a, _mm256_set1_epi8(0x9F - 0x81)), a),
-                        _mm256_cmpeq_epi8(_mm256_min_epu8(b, _mm256_set1_epi8(0xFC - 0xE0)), b));
+    const __m256i leads = _mm256_or_si256(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
+                                          InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
     high |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(x))} << 32 * k;
     lead |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(leads))} << 32 * k;
   }
-  return ConvertBlock(p, o, high, lead);
+  return ConvertBlock<typename Code::Units>(p, o, high, lead);
 }
-#endif
 
-using Block = unsigned char* (*)(const unsigned char*&, unsigned char*);
-
-Block Choose() {
-#if defined(NKF_AVX2)
+template <class Code>
+BlockFn Choose() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("bmi2")) {
-    return BlockAvx2;
+    return BlockAvx2<Code>;
   }
-#endif
-  return BlockSse2;
+  return BlockSse2<Code>;
 }
+#endif
 #endif
 
 }  // namespace
 
 unsigned char* SjisToUtf8Block(const unsigned char*& p, unsigned char* o) {
-#if defined(NKF_SSE2)
-  static const Block block = Choose();
+#if defined(NKF_AVX2)
+  static const BlockFn block = Choose<SjisCode>();
   return block(p, o);
+#elif defined(NKF_SSE2)
+  return BlockSse2<SjisCode>(p, o);
+#else
+  (void)p;
+  (void)o;
+  return nullptr;
+#endif
+}
+
+unsigned char* EucToUtf8Block(const unsigned char*& p, unsigned char* o) {
+#if defined(NKF_AVX2)
+  static const BlockFn block = Choose<EucCode>();
+  return block(p, o);
+#elif defined(NKF_SSE2)
+  return BlockSse2<EucCode>(p, o);
 #else
   (void)p;
   (void)o;
