@@ -179,7 +179,10 @@ struct Pipeline {
       if constexpr (kSjisBlocks || kEucBlocks) {
         if (p >= blocks_from && limit - p >= kUtf8BlockInput && end - p >= kUtf8BlockReads) {
           const unsigned char* const start = p;
-          unsigned char* const next = kSjisBlocks ? SjisToUtf8Block(p, o) : EucToUtf8Block(p, o);
+          const unsigned char* const last =
+              std::min(limit - kUtf8BlockInput, end - kUtf8BlockReads);
+          unsigned char* const next =
+              kSjisBlocks ? SjisToUtf8Blocks(p, last, o) : EucToUtf8Blocks(p, last, o);
           if (next == nullptr) {
             // Not again for the next 256 bytes: text without ASCII words converts faster below.
             blocks_from = p + 4 * kUtf8BlockInput;

@@ -104,21 +104,49 @@ inline __m128i InRange(__m128i x, unsigned char from, unsigned char to) {
   return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(to - from))), d);
 }
 
+// The masks of 64 bytes at p: high, the bytes above 0x7F; lead, the bytes in Code's lead ranges.
 template <class Code>
-unsigned char* BlockSse2(const unsigned char*& p, unsigned char* o) {
-  std::uint64_t high = 0;
-  std::uint64_t lead = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i leads = _mm_or_si128(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
-                                       InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
-    high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << 16 * k;
-    lead |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(leads))} << 16 * k;
+struct Sse2Masks {
+  static void Of(const unsigned char* p, std::uint64_t& high, std::uint64_t& lead) {
+    high = 0;
+    lead = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i leads = _mm_or_si128(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
+                                         InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
+      high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << 16 * k;
+      lead |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(leads))} << 16 * k;
+    }
   }
-  return ConvertBlock<typename Code::Units>(p, o, high, lead);
+};
+
+// Block after block while each ends at its full length and the next may start; null where the
+// first block at p is not for this loop (see ConvertBlock).
+template <class Code, class Masks>
+[[gnu::always_inline]] inline unsigned char* ConvertBlocks(const unsigned char*& p,
+                                                           const unsigned char* last,
+                                                           unsigned char* o) {
+  unsigned char* done = nullptr;
+  for (;;) {
+    std::uint64_t high;
+    std::uint64_t lead;
+    Masks::Of(p, high, lead);
+    const unsigned char* const from = p;
+    unsigned char* const next = ConvertBlock<typename Code::Units>(p, o, high, lead);
+    if (next == nullptr) {
+      return done;
+    }
+    o = done = next;
+    if (p - from < kUtf8BlockInput - 1 || p > last) {
+      return o;
+    }
+  }
 }
 
-using BlockFn = unsigned char* (*)(const unsigned char*&, unsigned char*);
+template <class Code>
+unsigned char* BlocksSse2(const unsigned char*& p, const unsigned char* last, unsigned char* o) {
+  return ConvertBlocks<Code, Sse2Masks<Code>>(p, last, o);
+}
 
 #if defined(NKF_AVX2)
 // The same with 32-byte vectors, and with the bit instructions (tzcnt, shrx, blsr) that
@@ -130,55 +158,69 @@ __attribute__((target("avx2"))) inline __m256i InRange(__m256i x, unsigned char 
 }
 
 template <class Code>
-__attribute__((target("avx2,bmi,bmi2"))) unsigned char* BlockAvx2(const unsigned char*& p,
-                                                                  unsigned char* o) {
-  std::uint64_t high = 0;
-  std::uint64_t lead = 0;
-  for (int k = 0; k < 2; ++k) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-    const __m256i leads = _mm256_or_si256(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
-                                          InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
-    high |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(x))} << 32 * k;
-    lead |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(leads))} << 32 * k;
+struct Avx2Masks {
+  __attribute__((target("avx2"))) static void Of(const unsigned char* p, std::uint64_t& high,
+                                                 std::uint64_t& lead) {
+    high = 0;
+    lead = 0;
+    for (int k = 0; k < 2; ++k) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+      const __m256i leads = _mm256_or_si256(InRange(x, Code::kLeads[0][0], Code::kLeads[0][1]),
+                                            InRange(x, Code::kLeads[1][0], Code::kLeads[1][1]));
+      high |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(x))} << 32 * k;
+      lead |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(leads))} << 32 * k;
+    }
   }
-  return ConvertBlock<typename Code::Units>(p, o, high, lead);
-}
+};
 
 template <class Code>
-BlockFn Choose() {
+__attribute__((target("avx2,bmi,bmi2"))) unsigned char* BlocksAvx2(const unsigned char*& p,
+                                                                   const unsigned char* last,
+                                                                   unsigned char* o) {
+  return ConvertBlocks<Code, Avx2Masks<Code>>(p, last, o);
+}
+
+using BlocksFn = unsigned char* (*)(const unsigned char*&, const unsigned char*, unsigned char*);
+
+template <class Code>
+BlocksFn Choose() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("bmi2")) {
-    return BlockAvx2<Code>;
+    return BlocksAvx2<Code>;
   }
-  return BlockSse2<Code>;
+  return BlocksSse2<Code>;
 }
 #endif
 #endif
 
 }  // namespace
 
-unsigned char* SjisToUtf8Block(const unsigned char*& p, unsigned char* o) {
+unsigned char* SjisToUtf8Blocks(const unsigned char*& p, const unsigned char* last,
+                                unsigned char* o) {
 #if defined(NKF_AVX2)
-  static const BlockFn block = Choose<SjisCode>();
-  return block(p, o);
+  static const BlocksFn blocks = Choose<SjisCode>();
+  return blocks(p, last, o);
 #elif defined(NKF_SSE2)
-  return BlockSse2<SjisCode>(p, o);
+  return BlocksSse2<SjisCode>(p, last, o);
 #else
   (void)p;
+  (void)last;
   (void)o;
   return nullptr;
 #endif
 }
 
-unsigned char* EucToUtf8Block(const unsigned char*& p, unsigned char* o) {
+unsigned char* EucToUtf8Blocks(const unsigned char*& p, const unsigned char* last,
+                               unsigned char* o) {
 #if defined(NKF_AVX2)
-  static const BlockFn block = Choose<EucCode>();
-  return block(p, o);
+  static const BlocksFn blocks = Choose<EucCode>();
+  return blocks(p, last, o);
 #elif defined(NKF_SSE2)
-  return BlockSse2<EucCode>(p, o);
+  return BlocksSse2<EucCode>(p, last, o);
 #else
   (void)p;
+  (void)last;
   (void)o;
   return nullptr;
 #endif
