@@ -158,26 +158,34 @@ TEST(Handover, VectorPathsDetectAsThePortableLoops) {
 TEST(Handover, MixedBlocksConvertAsThePortableLoops) {
   struct Code {
     nkf::Code code;
-    std::vector<std::string> pieces;  // besides the ASCII runs
+    std::vector<std::string> characters;
+    std::vector<std::string> faults;  // bytes without a character, each in its way
   };
   const Code codes[] = {
       {nkf::Code::kShiftJis,
-       {"\x82\xA0", "\x88\x9F", "\x83\x9F", "\x87\x40", "\xFA\x40", "\x81\x40", "\xB1", "\xDF",
-        "\x80", "\xA0", "\xFD", "\x88 ", "\x88\x0A", "\x85\x9F", "\x81\xFF"}},
+       {"\x82\xA0", "\x88\x9F", "\x83\x9F", "\x87\x40", "\xFA\x40", "\x81\x40", "\xB1", "\xDF"},
+       {"\x80", "\xA0", "\xFD", "\x88 ", "\x88\x0A", "\x85\x9F", "\x81\xFF"}},
       {nkf::Code::kEucJp,
-       {"\xA4\xA2", "\xB0\xA1", "\xA1\xDF", "\xAD\xA1", "\x8E\xB1", "\x8E\xDF", "\x8F\xF3\xF3",
-        "\x80", "\xFF", "\xA4 ", "\x8E\xE0", "\xA9\xA1", "\xA4\xFF"}},
+       {"\xA4\xA2", "\xB0\xA1", "\xA1\xDF", "\xAD\xA1", "\x8E\xB1", "\x8E\xDF"},
+       {"\x8F\xF3\xF3", "\x80", "\xFF", "\xA4 ", "\x8E\xE0", "\xA9\xA1", "\xA4\xFF"}},
   };
   const ConvertFn fast[] = {ConvertShipped, nkf_sse2::VariantConvert};
   std::mt19937 random(20261213);
   for (const Code& code : codes) {
     for (int text = 0; text < 300; ++text) {
+      // Texts whose ASCII runs all fit a block's copy, and without faults, go from block to
+      // block without a stop.
+      const std::size_t longest = text % 3 == 0 ? 24 : text % 3 == 1 ? 16 : 6;
+      const bool faults = text % 2 == 0;
       std::string in;
-      while (in.size() < 400) {
-        if (random() % 3 == 0) {
-          in += Ascii(std::uniform_int_distribution<std::size_t>(1, 24)(random));
+      while (in.size() < 700) {
+        const auto kind = random() % 12;
+        if (kind < 4) {
+          in += Ascii(std::uniform_int_distribution<std::size_t>(1, longest)(random));
+        } else if (kind == 4 && faults) {
+          in += code.faults[random() % code.faults.size()];
         } else {
-          in += code.pieces[random() % code.pieces.size()];
+          in += code.characters[random() % code.characters.size()];
         }
       }
       in.resize(std::uniform_int_distribution<std::size_t>(64, in.size())(random));
