@@ -2,9 +2,12 @@
 # Starts a Windows test program under Wine, for ctest and test discovery.
 #
 # Now and then Wine fails to start a program at all: it returns at once, non-zero, and the
-# program never ran, so it printed nothing (a test program's first line is always printed). A
-# start like that is made again, up to three times; a program that ran is reported as it
-# ended, whatever it printed.
+# program never ran, so it printed nothing (a test program's first line is always printed).
+# And now and then Wine's own loader on the host fails an assertion while the process ends,
+# after the program has finished ("Inconsistency detected by ld.so"), which turns its exit
+# status into a failure. Either way the program is run again from the start, up to three times
+# in all, and the last run's result stands; a program that ran and ended normally is reported
+# as it ended, whatever it printed.
 set -u
 out=$(mktemp)
 err=$(mktemp)
@@ -12,10 +15,17 @@ trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3; do
   wine "$@" >"$out" 2>"$err"
   status=$?
-  if [ "$status" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 3 ]; then
+  if [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ]; then
     break
   fi
-  echo "wine-run: Wine started nothing (exit status $status); starting it again" >&2
+  if [ ! -s "$out" ]; then
+    echo "wine-run: Wine started nothing (exit status $status); starting it again" >&2
+  elif grep -q "^Inconsistency detected by ld.so" "$err" "$out"; then
+    echo "wine-run: Wine's loader failed while the program ended (exit status $status);" \
+      "running it again" >&2
+  else
+    break
+  fi
 done
 cat "$out"
 cat "$err" >&2
