@@ -167,6 +167,7 @@ struct Pipeline {
   unsigned char* Run(const unsigned char*& p, const unsigned char* limit, const unsigned char* end,
                      unsigned char* o) {
     [[maybe_unused]] const unsigned char* blocks_from = p;
+    [[maybe_unused]] std::ptrdiff_t blocks_skip = kUtf8BlockInput;
     while (p < limit) {
       if constexpr (Decoder::kAsciiRuns) {
         if (*p < 0x80 && decoder.InAscii()) {
@@ -184,9 +185,13 @@ struct Pipeline {
           unsigned char* const next =
               kSjisBlocks ? SjisToUtf8Blocks(p, last, o) : EucToUtf8Blocks(p, last, o);
           if (next == nullptr) {
-            // Not again for the next 256 bytes: text without ASCII words converts faster below.
-            blocks_from = p + 4 * kUtf8BlockInput;
+            // Text without ASCII words converts faster below. Blocks are tried again further on,
+            // each time further while they keep finding none, so that such text pays little
+            // for looking.
+            blocks_from = p + std::min(blocks_skip, end - p);
+            blocks_skip = std::min<std::ptrdiff_t>(2 * blocks_skip, 4096);
           } else if (p != start) {
+            blocks_skip = kUtf8BlockInput;
             o = next;
             continue;
           }
