@@ -13,8 +13,8 @@ inline constexpr std::ptrdiff_t kUtf8BlockReads = 80;  // readable bytes a block
 // while one ends at its full length and the next starts at or before last; advances p past
 // them and returns the end of their output. A block stops early before a byte sequence without
 // a character and before an ASCII run longer than 16 bytes, for the caller to take, so p may not
-// move at all. Returns null, p unchanged, where the block at p has no ASCII words (the caller's
-// two-byte loop converts those faster), and where no vector path is built.
+// move at all. Returns null, p unchanged, where the block at p holds fewer than two ASCII runs
+// (the caller's two-byte loop converts those faster), and where no vector path is built.
 //
 // Needs kUtf8BlockReads readable bytes at every block's start (up to last), and room for 3 bytes
 // per byte taken and 16 more at o. Writes up to 16 bytes past the end it returns, which the
