@@ -3,11 +3,14 @@
 #
 # Now and then Wine fails to start a program at all: it returns at once, non-zero, and the
 # program never ran, so it printed nothing (a test program's first line is always printed).
-# And now and then Wine's own loader on the host fails an assertion while the process ends,
-# after the program has finished ("Inconsistency detected by ld.so"), which turns its exit
-# status into a failure. Either way the program is run again from the start, up to three times
-# in all, and the last run's result stands; a program that ran and ended normally is reported
-# as it ended, whatever it printed.
+# Now and then Wine's own loader on the host fails an assertion while the process ends, after
+# the program has finished ("Inconsistency detected by ld.so"), which turns its exit status into
+# a failure. And while many test programs start at once, Wine now and then fails to make a
+# process's first window, with no error code or with its class reported missing although it was
+# just registered; the program then says it could not make the window ("ウィンドウを作成できま
+# せん"), which no run on Windows has shown. In each case the program is run again from the
+# start, up to three times in all, and the last run's result stands; a failure that is the
+# program's own fails every run. A program that ran and ended otherwise is reported as it ended.
 set -u
 out=$(mktemp)
 err=$(mktemp)
@@ -22,6 +25,9 @@ for attempt in 1 2 3; do
     echo "wine-run: Wine started nothing (exit status $status); starting it again" >&2
   elif grep -q "^Inconsistency detected by ld.so" "$err" "$out"; then
     echo "wine-run: Wine's loader failed while the program ended (exit status $status);" \
+      "running it again" >&2
+  elif grep -q "ウィンドウを作成できません" "$out" "$err"; then
+    echo "wine-run: the program could not make a window under Wine (exit status $status);" \
       "running it again" >&2
   else
     break
