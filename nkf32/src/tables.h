@@ -18,22 +18,25 @@ namespace nkf::tables {
 // with YY < 0x80 the three-byte code 0x8F XX (YY | 0x80).
 #include "../tables/tables.inc"
 
-// UTF-8 of the characters of a decoding table, packed for a four-byte store: the bytes from
-// the lowest, the length in the top byte; 0 where the table has none. Every two-byte code's
-// character is U+0080 or above, so two or three bytes.
+// A character of U+0080-U+FFFF as UTF-8 packed for a four-byte store: the bytes from the lowest,
+// the length in the top byte; 0 for 0, no character.
+constexpr std::uint32_t PackedUtf8(std::uint32_t c) {
+  if (c == 0) {
+    return 0;
+  }
+  if (c < 0x800) {
+    return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+  }
+  return (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+}
+
+// UTF-8 of the characters of a decoding table, packed (PackedUtf8); 0 where the table has none.
+// Every two-byte code's character is U+0080 or above, so two or three bytes.
 template <std::size_t kSize>
 constexpr std::array<std::uint32_t, kSize> PackUtf8(const std::uint16_t (&decode)[kSize]) {
   std::array<std::uint32_t, kSize> packed{};
   for (std::size_t i = 0; i < kSize; ++i) {
-    const std::uint32_t c = decode[i];
-    if (c == 0) {
-      packed[i] = 0;
-    } else if (c < 0x800) {
-      packed[i] = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
-    } else {
-      packed[i] =
-          (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
-    }
+    packed[i] = PackedUtf8(decode[i]);
   }
   return packed;
 }
@@ -63,16 +66,14 @@ inline constexpr int kSjisTrails = 0xFC - 0x40 + 1;
 // one look-up serves both kinds without a branch and trails out of range find 0. Values as
 // kSjisDecodeUtf8's, 0 where the bytes make no character. ASCII is not converted there but
 // copied by the run: its value only has to be non-zero, with a length of 0.
-inline constexpr std::uint32_t kSjisUnitAscii = 1;
+inline constexpr std::uint32_t kUnitAscii = 1;
 inline constexpr auto kSjisUtf8Units = [] {
   std::array<std::uint32_t, 61 * 256> units{};
   for (std::size_t b = 0; b < 0x80; ++b) {
-    units[b] = kSjisUnitAscii;
+    units[b] = kUnitAscii;
   }
   for (std::uint32_t b = 0xA1; b <= 0xDF; ++b) {
-    const std::uint32_t c = 0xFF61 + (b - 0xA1);  // half-width katakana
-    units[b] =
-        (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+    units[b] = PackedUtf8(0xFF61 + (b - 0xA1));  // half-width katakana
   }
   for (std::size_t row = 0; row < 60; ++row) {
     for (std::size_t t = 0x40; t <= 0xFC; ++t) {
@@ -91,13 +92,16 @@ inline constexpr auto kSjisUnitRow = [] {
   }
   return rows;
 }();
-inline constexpr auto kSjisUnitTrail = [] {
+// The trail masks that go with a table of rows: all ones for a lead byte, whose row lies past
+// row 0, and 0 for a single byte.
+constexpr std::array<std::uint8_t, 256> UnitTrails(const std::array<std::uint16_t, 256>& rows) {
   std::array<std::uint8_t, 256> masks{};
   for (std::size_t b = 0; b < 256; ++b) {
-    masks[b] = kSjisLeadRow[b] == 0xFF ? 0 : 0xFF;
+    masks[b] = rows[b] >= 256 ? 0xFF : 0;
   }
   return masks;
-}();
+}
+inline constexpr auto kSjisUnitTrail = UnitTrails(kSjisUnitRow);
 struct SjisUnits {
   static constexpr const auto& kUtf8 = kSjisUtf8Units;
   static constexpr const auto& kRow = kSjisUnitRow;
@@ -109,7 +113,7 @@ struct SjisUnits {
 inline constexpr auto kEucUtf8Units = [] {
   std::array<std::uint32_t, 96 * 256> units{};
   for (std::size_t b = 0; b < 0x80; ++b) {
-    units[b] = kSjisUnitAscii;
+    units[b] = kUnitAscii;
   }
   for (std::size_t lead = 0; lead < 94; ++lead) {
     for (std::size_t trail = 0; trail < 94; ++trail) {
@@ -132,14 +136,7 @@ inline constexpr auto kEucUnitRow = [] {
   rows[0x8E] = 95 * 256;
   return rows;
 }();
-inline constexpr auto kEucUnitTrail = [] {
-  std::array<std::uint8_t, 256> masks{};
-  for (std::size_t b = 0xA1; b <= 0xFE; ++b) {
-    masks[b] = 0xFF;
-  }
-  masks[0x8E] = 0xFF;
-  return masks;
-}();
+inline constexpr auto kEucUnitTrail = UnitTrails(kEucUnitRow);
 struct EucUnits {
   static constexpr const auto& kUtf8 = kEucUtf8Units;
   static constexpr const auto& kRow = kEucUnitRow;

@@ -13,6 +13,18 @@
 namespace nkf {
 namespace {
 
+// The bytes that lead a two-byte code lie in two ranges: in Shift_JIS 0x81-0x9F and 0xE0-0xFC,
+// in EUC-JP 0xA1-0xFE and 0x8E (before a half-width katakana). EUC-JP's 0x8F, which leads three
+// bytes, is a single byte without a character here and ends the block.
+struct SjisCode {
+  using Units = tables::SjisUnits;
+  [[maybe_unused]] static constexpr unsigned char kLeads[2][2] = {{0x81, 0x9F}, {0xE0, 0xFC}};
+};
+struct EucCode {
+  using Units = tables::EucUnits;
+  [[maybe_unused]] static constexpr unsigned char kLeads[2][2] = {{0xA1, 0xFE}, {0x8E, 0x8E}};
+};
+
 #if defined(NKF_SSE2)
 // Character by character, every switch between a run of two-byte characters and an ASCII word
 // is a branch the processor cannot foretell, and in text that mixes them those cost more than
@@ -86,19 +98,7 @@ template <class Units>
   return o;
 }
 
-// The bytes that lead a two-byte code lie in two ranges: in Shift_JIS 0x81-0x9F and 0xE0-0xFC,
-// in EUC-JP 0xA1-0xFE and 0x8E (before a half-width katakana). Each is found by the unsigned
-// distance from its start. EUC-JP's 0x8F, which leads three bytes, is a single byte without a
-// character here and ends the block.
-struct SjisCode {
-  using Units = tables::SjisUnits;
-  static constexpr unsigned char kLeads[2][2] = {{0x81, 0x9F}, {0xE0, 0xFC}};
-};
-struct EucCode {
-  using Units = tables::EucUnits;
-  static constexpr unsigned char kLeads[2][2] = {{0xA1, 0xFE}, {0x8E, 0x8E}};
-};
-
+// The bytes from..to, found by their unsigned distance from from.
 inline __m128i InRange(__m128i x, unsigned char from, unsigned char to) {
   const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(from)));
   return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(to - from))), d);
@@ -194,15 +194,14 @@ BlocksFn Choose() {
 #endif
 #endif
 
-}  // namespace
-
-unsigned char* SjisToUtf8Blocks(const unsigned char*& p, const unsigned char* last,
-                                unsigned char* o) {
+// The widest path built, and where AVX2 is built, the one this processor has.
+template <class Code>
+unsigned char* Blocks(const unsigned char*& p, const unsigned char* last, unsigned char* o) {
 #if defined(NKF_AVX2)
-  static const BlocksFn blocks = Choose<SjisCode>();
+  static const BlocksFn blocks = Choose<Code>();
   return blocks(p, last, o);
 #elif defined(NKF_SSE2)
-  return BlocksSse2<SjisCode>(p, last, o);
+  return BlocksSse2<Code>(p, last, o);
 #else
   (void)p;
   (void)last;
@@ -211,19 +210,16 @@ unsigned char* SjisToUtf8Blocks(const unsigned char*& p, const unsigned char* la
 #endif
 }
 
+}  // namespace
+
+unsigned char* SjisToUtf8Blocks(const unsigned char*& p, const unsigned char* last,
+                                unsigned char* o) {
+  return Blocks<SjisCode>(p, last, o);
+}
+
 unsigned char* EucToUtf8Blocks(const unsigned char*& p, const unsigned char* last,
                                unsigned char* o) {
-#if defined(NKF_AVX2)
-  static const BlocksFn blocks = Choose<EucCode>();
-  return blocks(p, last, o);
-#elif defined(NKF_SSE2)
-  return BlocksSse2<EucCode>(p, last, o);
-#else
-  (void)p;
-  (void)last;
-  (void)o;
-  return nullptr;
-#endif
+  return Blocks<EucCode>(p, last, o);
 }
 
 }  // namespace nkf
