@@ -26,6 +26,30 @@ struct EucCode {
 };
 
 #if defined(NKF_SSE2)
+// A unit's table value by its first two bytes, read as one 16-bit number with the first byte
+// high: the row-and-trail tables folded into one look-up, so that a unit waits for one load
+// after its bytes instead of three. 256 KB per code, built at the first block that needs it.
+template <class Units>
+class PairUnits {
+ public:
+  static const std::uint32_t* Table() {
+    static const PairUnits units;
+    return units.values_;
+  }
+
+ private:
+  PairUnits() {
+    for (std::size_t first = 0; first < 256; ++first) {
+      for (std::size_t second = 0; second < 256; ++second) {
+        values_[first << 8 | second] =
+            Units::kUtf8[Units::kRow[first] + (second & std::size_t{Units::kTrail[first]})];
+      }
+    }
+  }
+
+  std::uint32_t values_[1 << 16];
+};
+
 // Character by character, every switch between a run of two-byte characters and an ASCII word
 // is a branch the processor cannot foretell, and in text that mixes them those cost more than
 // the conversion. Here a block's characters are found from bit masks first, and each is then
@@ -35,11 +59,11 @@ struct EucCode {
 // overwritten by the next character's output.
 //
 // high: the bytes above 0x7F; lead: the bytes that lead a two-byte code where they start a
-// character. Units: the code's tables (tables::SjisUnits, tables::EucUnits). Inlined into each
-// of the functions below, built for their instruction sets.
-template <class Units>
+// character. pair_units: the code's PairUnits table. Inlined into each of the functions below,
+// built for their instruction sets.
 [[gnu::always_inline]] inline unsigned char* ConvertBlock(const unsigned char*& p, unsigned char* o,
-                                                          std::uint64_t high, std::uint64_t lead) {
+                                                          std::uint64_t high, std::uint64_t lead,
+                                                          const std::uint32_t* pair_units) {
   // Characters start at byte 0 and after every byte that is no lead byte. In a run of lead
   // bytes they alternate, lead and trail, from the run's first byte: the trails are the run's
   // bytes (and the byte after it) at the odd distances from its start. Adding a run's first bit
@@ -81,9 +105,7 @@ template <class Units>
     const unsigned i = static_cast<unsigned>(__builtin_ctzll(units));
     const unsigned char* const c = from + i;
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-    const std::size_t first = c[0];
-    const std::uint32_t v =
-        Units::kUtf8[Units::kRow[first] + (c[1] & std::size_t{Units::kTrail[first]})];
+    const std::uint32_t v = pair_units[std::size_t{c[0]} << 8 | c[1]];
     if (v == 0) [[unlikely]] {
       stop = i;  // no character: the caller's to convert
       break;
@@ -126,13 +148,14 @@ template <class Code, class Masks>
 [[gnu::always_inline]] inline unsigned char* ConvertBlocks(const unsigned char*& p,
                                                            const unsigned char* last,
                                                            unsigned char* o) {
+  const std::uint32_t* const pair_units = PairUnits<typename Code::Units>::Table();
   unsigned char* done = nullptr;
   for (;;) {
     std::uint64_t high;
     std::uint64_t lead;
     Masks::Of(p, high, lead);
     const unsigned char* const from = p;
-    unsigned char* const next = ConvertBlock<typename Code::Units>(p, o, high, lead);
+    unsigned char* const next = ConvertBlock(p, o, high, lead, pair_units);
     if (next == nullptr) {
       return done;
     }
