@@ -8,6 +8,7 @@
 //
 //   bench_window [files] [repetitions]
 //   bench_window --plain-only [files] [repetitions]   (the plain loop alone, for a profiler)
+//   bench_window --parts [files] [repetitions]        (where the plain loop's time goes)
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -152,6 +153,71 @@ double Unconverted(const Corpus& corpus) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
+// Where the plain loop's time goes beyond a copy's, per file. The corpus's files take turns at
+// four variants of the job, so that a host whose speed drifts during the run slows each alike:
+// the read and save of the input unchanged; the same after converting it; the converted output
+// saved instead; and the worker's own step. The differences are the conversion as it runs in
+// the loop (where the kernel's work between two files has left the caches cold), the saving of
+// the larger output, and what the worker adds around them. Medians over the repetitions of
+// each variant's mean.
+void Parts(int files, int repetitions) {
+  TNkf nkf;
+  if (nkf.load_library(kExeInBin.left(kExeInBin.lastIndexOf('/') + 1).toStdU16String() +
+                       u"nkf32.dll") != 0)
+    std::abort();
+  TThreadFileNameList list;
+  TJvThread thread;  // no run listed: its Synchronize calls at once
+  NoView view;
+  TConvertWorker worker(list, nkf, thread, view);
+  const TConvertSettings settings{0, 3, TNameMode::AddText, 0, u"s-", u""};
+  const TNextFreeName never = [](const std::u16string&) -> std::u16string { std::abort(); };
+  constexpr int kVariants = 4;
+  std::vector<double> means[kVariants];
+  for (int r = 0; r < repetitions; ++r) {
+    Corpus corpus;
+    MakeCorpus(corpus, files);
+    double total[kVariants] = {};
+    int count[kVariants] = {};
+    for (int i = 0; i < files; ++i) {
+      const int variant = (i + r) % kVariants;
+      const std::u16string input = corpus.paths[i].toStdU16String();
+      const auto start = std::chrono::steady_clock::now();
+      bool exists = false;
+      std::unique_ptr<TInputFile> opened = TInputFile::OpenIfFile(input, exists);
+      if (!exists || opened == nullptr)
+        std::abort();
+      if (variant == 3) {
+        worker.ConvertFile(input, settings, std::move(opened));
+      } else {
+        const std::u16string output = MakeFileNameWithText(input, 0, u"s-");
+        std::string bytes = ReadFileBytes(*opened);
+        opened.reset();
+        std::string converted;
+        if (variant > 0 && nkf.convert(bytes, converted, "w") != 0)
+          std::abort();
+        WriteNewFile(output, variant == 2 ? converted : bytes, never);
+      }
+      total[variant] +=
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count();
+      ++count[variant];
+    }
+    for (int v = 0; v < kVariants; ++v)
+      means[v].push_back(total[v] / count[v]);
+  }
+  double median[kVariants];
+  for (int v = 0; v < kVariants; ++v) {
+    std::sort(means[v].begin(), means[v].end());
+    median[v] = means[v][means[v].size() / 2];
+  }
+  std::printf(
+      "microseconds per file, median of %d: read and save %.2f; converted, input saved %.2f "
+      "(the conversion %+.2f); output saved %.2f (the larger output %+.2f); the worker's step "
+      "%.2f (the worker's own work %+.2f)\n",
+      repetitions, median[0], median[1], median[1] - median[0], median[2], median[2] - median[1],
+      median[3], median[3] - median[2]);
+}
+
 // `cp -r` of the corpus's folder to a new folder beside it, started and waited for.
 double PlainCopy(const Corpus& corpus) {
   const std::string from = corpus.dir.path().toStdString();
@@ -260,12 +326,17 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool plain_only = argc > 1 && std::string(argv[1]) == "--plain-only";
-  if (plain_only) {
+  const bool parts = argc > 1 && std::string(argv[1]) == "--parts";
+  if (plain_only || parts) {
     --argc;
     ++argv;
   }
   const int files = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (parts) {
+    quillora::Parts(files, repetitions);
+    return 0;
+  }
   if (plain_only) {
     for (int r = 0; r < repetitions; ++r) {
       quillora::Corpus a;
