@@ -61,87 +61,47 @@ inline constexpr std::array<std::uint8_t, 256> kSjisLeadRow = [] {
 
 inline constexpr int kSjisTrails = 0xFC - 0x40 + 1;
 
-// Shift_JIS to UTF-8 by character, for the loop that converts 64 bytes at a time: row 0 for the
-// single bytes, row r + 1 for the two-byte codes of kSjisDecode's row r, by trail byte, so that
-// one look-up serves both kinds without a branch and trails out of range find 0. Values as
-// kSjisDecodeUtf8's, 0 where the bytes make no character. ASCII is not converted there but
-// copied by the run: its value only has to be non-zero, with a length of 0.
+// Shift_JIS and EUC-JP to UTF-8 by character, for the loop that converts 64 bytes at a time:
+// the value of the unit that starts with the bytes first and second, whatever its kind, so
+// that one look-up serves all kinds without a branch. Values as kSjisDecodeUtf8's, 0 where the
+// bytes start no character. ASCII is not converted there but copied by the run: its value only
+// has to be non-zero, with a length of 0. A single-byte unit's value does not depend on second.
 inline constexpr std::uint32_t kUnitAscii = 1;
-inline constexpr auto kSjisUtf8Units = [] {
-  std::array<std::uint32_t, 61 * 256> units{};
-  for (std::size_t b = 0; b < 0x80; ++b) {
-    units[b] = kUnitAscii;
-  }
-  for (std::uint32_t b = 0xA1; b <= 0xDF; ++b) {
-    units[b] = PackedUtf8(0xFF61 + (b - 0xA1));  // half-width katakana
-  }
-  for (std::size_t row = 0; row < 60; ++row) {
-    for (std::size_t t = 0x40; t <= 0xFC; ++t) {
-      units[(row + 1) * 256 + t] = kSjisDecodeUtf8[row * kSjisTrails + (t - 0x40)];
-    }
-  }
-  return units;
-}();
-// Where a character is in kSjisUtf8Units: kSjisUnitRow[first byte] + (second byte &
-// kSjisUnitTrail[first byte]), the lead byte's row and the trail, or a single byte's own place.
-inline constexpr auto kSjisUnitRow = [] {
-  std::array<std::uint16_t, 256> rows{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    rows[b] =
-        static_cast<std::uint16_t>(kSjisLeadRow[b] == 0xFF ? b : (kSjisLeadRow[b] + 1u) * 256u);
-  }
-  return rows;
-}();
-// The trail masks that go with a table of rows: all ones for a lead byte, whose row lies past
-// row 0, and 0 for a single byte.
-constexpr std::array<std::uint8_t, 256> UnitTrails(const std::array<std::uint16_t, 256>& rows) {
-  std::array<std::uint8_t, 256> masks{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    masks[b] = rows[b] >= 256 ? 0xFF : 0;
-  }
-  return masks;
-}
-inline constexpr auto kSjisUnitTrail = UnitTrails(kSjisUnitRow);
-struct SjisUnits {
-  static constexpr const auto& kUtf8 = kSjisUtf8Units;
-  static constexpr const auto& kRow = kSjisUnitRow;
-  static constexpr const auto& kTrail = kSjisUnitTrail;
-};
 
-// The same for EUC-JP: row 0 for the single bytes (ASCII alone has a value), rows 1-94 for the
-// two-byte set by lead byte 0xA1-0xFE, row 95 for 0x8E and the half-width katakana byte.
-inline constexpr auto kEucUtf8Units = [] {
-  std::array<std::uint32_t, 96 * 256> units{};
-  for (std::size_t b = 0; b < 0x80; ++b) {
-    units[b] = kUnitAscii;
+constexpr std::uint32_t HalfKanaUtf8(unsigned b) {
+  return PackedUtf8(0xFF61 + (b - 0xA1));
+}
+
+constexpr std::uint32_t SjisUnit(unsigned first, unsigned second) {
+  if (first < 0x80) {
+    return kUnitAscii;
   }
-  for (std::size_t lead = 0; lead < 94; ++lead) {
-    for (std::size_t trail = 0; trail < 94; ++trail) {
-      units[(lead + 1) * 256 + 0xA1 + trail] = kEucG1DecodeUtf8[lead * 94 + trail];
-    }
+  if (first >= 0xA1 && first <= 0xDF) {
+    return HalfKanaUtf8(first);
   }
-  for (std::uint32_t b = 0xA1; b <= 0xDF; ++b) {
-    units[95 * 256 + b] = kSjisUtf8Units[b];  // half-width katakana, as in Shift_JIS
+  const unsigned row = kSjisLeadRow[first];
+  if (row == 0xFF || second < 0x40 || second > 0xFC) {
+    return 0;
   }
-  return units;
-}();
-inline constexpr auto kEucUnitRow = [] {
-  std::array<std::uint16_t, 256> rows{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    rows[b] = static_cast<std::uint16_t>(b);
+  return kSjisDecodeUtf8[row * kSjisTrails + (second - 0x40)];
+}
+
+// 0x8E leads a half-width katakana; 0x8F, which leads three bytes, starts no unit.
+constexpr std::uint32_t EucUnit(unsigned first, unsigned second) {
+  if (first < 0x80) {
+    return kUnitAscii;
   }
-  for (std::size_t b = 0xA1; b <= 0xFE; ++b) {
-    rows[b] = static_cast<std::uint16_t>((b - 0xA1 + 1) * 256);
+  if (second < 0xA1 || second > 0xFE) {
+    return 0;
   }
-  rows[0x8E] = 95 * 256;
-  return rows;
-}();
-inline constexpr auto kEucUnitTrail = UnitTrails(kEucUnitRow);
-struct EucUnits {
-  static constexpr const auto& kUtf8 = kEucUtf8Units;
-  static constexpr const auto& kRow = kEucUnitRow;
-  static constexpr const auto& kTrail = kEucUnitTrail;
-};
+  if (first == 0x8E) {
+    return second <= 0xDF ? HalfKanaUtf8(second) : 0;
+  }
+  if (first < 0xA1 || first > 0xFE) {
+    return 0;
+  }
+  return kEucG1DecodeUtf8[(first - 0xA1) * 94 + (second - 0xA1)];
+}
 
 // For three-byte UTF-8 straight from its bytes: the offset in k*Encode of the 64 characters
 // that share a lead byte and a second byte, indexed by their low bits as they lie in the

@@ -17,19 +17,19 @@ namespace {
 // in EUC-JP 0xA1-0xFE and 0x8E (before a half-width katakana). EUC-JP's 0x8F, which leads three
 // bytes, is a single byte without a character here and ends the block.
 struct SjisCode {
-  using Units = tables::SjisUnits;
+  [[maybe_unused]] static constexpr auto kUnit = tables::SjisUnit;
   [[maybe_unused]] static constexpr unsigned char kLeads[2][2] = {{0x81, 0x9F}, {0xE0, 0xFC}};
 };
 struct EucCode {
-  using Units = tables::EucUnits;
+  [[maybe_unused]] static constexpr auto kUnit = tables::EucUnit;
   [[maybe_unused]] static constexpr unsigned char kLeads[2][2] = {{0xA1, 0xFE}, {0x8E, 0x8E}};
 };
 
 #if defined(NKF_SSE2)
-// A unit's table value by its first two bytes, read as one 16-bit number with the first byte
-// high: the row-and-trail tables folded into one look-up, so that a unit waits for one load
-// after its bytes instead of three. 256 KB per code, built at the first block that needs it.
-template <class Units>
+// A unit's value (Code::kUnit) by its first two bytes, read as one 16-bit number with the
+// first byte high, so that a unit waits for one load after its bytes. 256 KB per code, built
+// at the first block that needs it.
+template <class Code>
 class PairUnits {
  public:
   static const std::uint32_t* Table() {
@@ -39,10 +39,9 @@ class PairUnits {
 
  private:
   PairUnits() {
-    for (std::size_t first = 0; first < 256; ++first) {
-      for (std::size_t second = 0; second < 256; ++second) {
-        values_[first << 8 | second] =
-            Units::kUtf8[Units::kRow[first] + (second & std::size_t{Units::kTrail[first]})];
+    for (unsigned first = 0; first < 256; ++first) {
+      for (unsigned second = 0; second < 256; ++second) {
+        values_[first << 8 | second] = Code::kUnit(first, second);
       }
     }
   }
@@ -148,7 +147,7 @@ template <class Code, class Masks>
 [[gnu::always_inline]] inline unsigned char* ConvertBlocks(const unsigned char*& p,
                                                            const unsigned char* last,
                                                            unsigned char* o) {
-  const std::uint32_t* const pair_units = PairUnits<typename Code::Units>::Table();
+  const std::uint32_t* const pair_units = PairUnits<Code>::Table();
   unsigned char* done = nullptr;
   for (;;) {
     std::uint64_t high;
