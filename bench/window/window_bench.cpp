@@ -106,11 +106,16 @@ class NoView : public TConvertView {
   TAnswer AskToContinue(const std::u16string&) override { std::abort(); }
 };
 
-double PlainLoop(const Corpus& corpus) {
-  TNkf nkf;
+// The component beside the benchmark, as the program loads the one beside itself.
+void LoadComponent(TNkf& nkf) {
   if (nkf.load_library(kExeInBin.left(kExeInBin.lastIndexOf('/') + 1).toStdU16String() +
                        u"nkf32.dll") != 0)
     std::abort();
+}
+
+double PlainLoop(const Corpus& corpus) {
+  TNkf nkf;
+  LoadComponent(nkf);
   TThreadFileNameList files;
   TJvThread thread;  // no run listed: its Synchronize calls at once
   NoView view;
@@ -162,9 +167,7 @@ double Unconverted(const Corpus& corpus) {
 // each variant's mean.
 void Parts(int files, int repetitions) {
   TNkf nkf;
-  if (nkf.load_library(kExeInBin.left(kExeInBin.lastIndexOf('/') + 1).toStdU16String() +
-                       u"nkf32.dll") != 0)
-    std::abort();
+  LoadComponent(nkf);
   TThreadFileNameList list;
   TJvThread thread;  // no run listed: its Synchronize calls at once
   NoView view;
